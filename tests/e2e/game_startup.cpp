@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+using olt::GameProcess;
+
+TEST(GameStartup, StartsAndQuitsWithEsc) {
+    olt::WriteFile("layer.log", "stale line from an earlier run\n");
+    GameProcess game;
+    ASSERT_TRUE(GameProcess::WaitForLog("entering main")) << olt::ReadFile("log.txt");
+    ASSERT_TRUE(game.WaitForWindow());
+    GameProcess::HoldKey("Escape");
+    const int status = game.Wait();
+    EXPECT_EQ(status, 0);
+
+    const auto layer = olt::ReadLines("layer.log");
+    ASSERT_FALSE(layer.empty());
+    EXPECT_EQ(layer.front(), "Graphics layer started up succesfully");
+    EXPECT_NE(olt::ReadFile("layer.log").find("Screen set up succesfully\n\n"), std::string::npos);
+
+    const std::string log = olt::ReadFile("log.txt");
+    EXPECT_EQ(log.rfind("Log created on ", 0), 0u);
+    const auto entering = log.find("] entering main\n");
+    const auto exiting = log.find("] exiting main\n");
+    ASSERT_NE(entering, std::string::npos);
+    ASSERT_NE(exiting, std::string::npos);
+    EXPECT_LT(entering, exiting);
+    // The game log closes last of all, after every other static object.
+    const auto closing = log.find("\nLog successfully closed on ");
+    ASSERT_NE(closing, std::string::npos);
+    EXPECT_EQ(log.find('\n', closing + 1), log.size() - 1) << "nothing may follow the closing line";
+}
+
+TEST(GameStartup, NoDisplayFailsClearly) {
+    const olt::ProcessResult r = olt::RunProcess({"env", "-u", "DISPLAY", olt::BinDir() + "/shooter"});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0) << "the program must not crash without a display";
+    EXPECT_EQ(r.exitStatus, 255);
+    EXPECT_NE(r.output.find("Couldn't open the 1024 x 768 OpenGL screen"), std::string::npos) << r.output;
+    const std::string log = olt::ReadFile("log.txt");
+    EXPECT_NE(log.find("Couldn't open the 1024 x 768 OpenGL screen"), std::string::npos) << log;
+    EXPECT_NE(log.find("Log successfully closed on "), std::string::npos);
+}

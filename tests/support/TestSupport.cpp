@@ -1,0 +1,228 @@
+#include "TestSupport.h"
+
+#include <GL/gl.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+namespace olt {
+
+std::string BinDir() { return OL_BIN_DIR; }
+std::string SourceDir() { return OL_SOURCE_DIR; }
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reaps pid within the time-out, killing it when it runs over.
+ProcessResult Reap(pid_t pid, int outFd, std::chrono::milliseconds timeout) {
+    ProcessResult r;
+    const auto deadline = Clock::now() + timeout;
+    int status = 0;
+    bool done = false;
+    if (outFd >= 0) fcntl(outFd, F_SETFL, O_NONBLOCK);
+    char buf[4096];
+    while (!done) {
+        if (outFd >= 0) {
+            ssize_t n;
+            while ((n = read(outFd, buf, sizeof buf)) > 0) r.output.append(buf, static_cast<size_t>(n));
+        }
+        pid_t w = waitpid(pid, &status, WNOHANG);
+        if (w == pid) { done = true; break; }
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            r.timedOut = true;
+            done = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (outFd >= 0) {
+        fcntl(outFd, F_SETFL, 0);
+        ssize_t n;
+        while ((n = read(outFd, buf, sizeof buf)) > 0) r.output.append(buf, static_cast<size_t>(n));
+        close(outFd);
+    }
+    if (!r.timedOut && WIFEXITED(status)) r.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+    return r;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    return Reap(pid, fds[0], timeout);
+}
+
+ProcessResult RunInChild(const std::function<void()>& fn, std::chrono::milliseconds timeout) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        fn();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    close(fds[1]);
+    return Reap(pid, fds[0], timeout);
+}
+
+bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout,
+             std::chrono::milliseconds step) {
+    const auto deadline = Clock::now() + timeout;
+    while (true) {
+        if (pred()) return true;
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(step);
+    }
+}
+
+std::ostream& operator<<(std::ostream& os, const Pixel& p) {
+    return os << "rgba(" << int(p.r) << "," << int(p.g) << "," << int(p.b) << "," << int(p.a) << ")";
+}
+
+Pixel ReadBackPixel(int x, int y) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint readBuffer = 0;
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    unsigned char px[4] = {0, 0, 0, 0};
+    // The back buffer's rows count upward from the bottom; the layer's y grows downward.
+    glReadPixels(x, viewport[3] - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glReadBuffer(static_cast<GLenum>(readBuffer));
+    return Pixel{px[0], px[1], px[2], px[3]};
+}
+
+// ---- the game under its own display -------------------------------------------------------
+
+GameProcess::GameProcess(const std::string& exe) {
+    pid_ = fork();
+    if (pid_ == 0) {
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+GameProcess::~GameProcess() {
+    if (Running()) Kill();
+}
+
+bool GameProcess::Running() {
+    if (pid_ <= 0 || reaped_) return false;
+    int status = 0;
+    pid_t w = waitpid(pid_, &status, WNOHANG);
+    if (w == pid_) {
+        reaped_ = true;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+    return true;
+}
+
+int GameProcess::Wait(std::chrono::milliseconds timeout) {
+    if (!WaitFor([this] { return !Running(); }, timeout, std::chrono::milliseconds(20))) return -1;
+    return status_;
+}
+
+void GameProcess::Kill() {
+    if (pid_ > 0 && !reaped_) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        reaped_ = true;
+        status_ = -1;
+    }
+}
+
+bool GameProcess::WaitForWindow(std::chrono::milliseconds timeout) {
+    // Allegro also makes an unmapped helper window; --onlyvisible skips it.
+    bool found = WaitFor([this] {
+        if (!Running()) return false;
+        ProcessResult r = RunProcess({"xdotool", "search", "--onlyvisible", "--class", "allegro"},
+                                     std::chrono::seconds(5));
+        std::istringstream in(r.output);
+        std::string id;
+        if (r.exitStatus == 0 && (in >> id)) { window_ = id; return true; }
+        return false;
+    }, timeout, std::chrono::milliseconds(100));
+    if (!found) return false;
+    // With no window manager, keys go to the window under the pointer.
+    RunProcess({"xdotool", "mousemove", "--window", window_, "512", "384"});
+    RunProcess({"xdotool", "windowfocus", "--sync", window_}, std::chrono::seconds(5));
+    return true;
+}
+
+bool GameProcess::WaitForLog(const std::string& text, std::chrono::milliseconds timeout,
+                             const std::string& file) {
+    return WaitFor([&] { return ReadFile(file).find(text) != std::string::npos; }, timeout);
+}
+
+void GameProcess::HoldKey(const std::string& key, std::chrono::milliseconds hold) {
+    RunProcess({"xdotool", "keydown", key});
+    std::this_thread::sleep_for(hold);
+    RunProcess({"xdotool", "keyup", key});
+}
+
+void GameProcess::MoveMouse(int x, int y) {
+    RunProcess({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+}
+
+void GameProcess::HoldButton(int button, std::chrono::milliseconds hold) {
+    RunProcess({"xdotool", "mousedown", std::to_string(button)});
+    std::this_thread::sleep_for(hold);
+    RunProcess({"xdotool", "mouseup", std::to_string(button)});
+}
+
+}  // namespace olt

@@ -1,0 +1,84 @@
+#pragma once
+// Helpers shared by the test programs: files, child processes, pixel read-back and
+// driving the game binary under its own X display.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace olt {
+
+// Folder of the built executables (with Gfx and Fonts beside them).
+std::string BinDir();
+// The source tree, for test fixtures kept under tests/.
+std::string SourceDir();
+
+bool FileExists(const std::string& path);
+std::string ReadFile(const std::string& path);
+std::vector<std::string> ReadLines(const std::string& path);
+void WriteFile(const std::string& path, const std::string& text);
+
+struct ProcessResult {
+    int exitStatus = -1;      // exit status 0..255, or -1 when killed by a signal or timed out
+    int signal = 0;           // the signal that ended it, 0 if none
+    bool timedOut = false;
+    std::string output;       // standard output and standard error, interleaved
+};
+
+// Runs argv[0] with the given arguments in the current working directory.
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// Runs fn in a forked child and reports how the child ended; for code that calls exit().
+ProcessResult RunInChild(const std::function<void()>& fn,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// Polls until pred() holds or the time-out passes; returns whether it held.
+bool WaitFor(const std::function<bool()>& pred,
+             std::chrono::milliseconds timeout = std::chrono::seconds(20),
+             std::chrono::milliseconds step = std::chrono::milliseconds(50));
+
+struct Pixel {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Pixel& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+std::ostream& operator<<(std::ostream& os, const Pixel& p);
+
+// Reads one pixel of the back buffer, in the layer's screen coordinates (y downward).
+// Call it before the flip: the front buffer reads black afterwards.
+Pixel ReadBackPixel(int x, int y);
+
+// The game binary running under this process's X display, in the working directory.
+class GameProcess {
+public:
+    explicit GameProcess(const std::string& exe = BinDir() + "/shooter");
+    ~GameProcess();
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    bool Running();
+    // Waits for the process to end; returns its exit status (-1 on signal or time-out).
+    int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    void Kill();
+    pid_t Pid() const { return pid_; }
+
+    // Waits until the game's window is mapped and puts the pointer in it, so keys reach it.
+    bool WaitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Waits for a line of log.txt (in the working directory) that contains text.
+    static bool WaitForLog(const std::string& text,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                           const std::string& file = "log.txt");
+    // Keys are xdotool key names ("Escape", "Return", "x", "Left"); held long enough for polling.
+    static void HoldKey(const std::string& key, std::chrono::milliseconds hold = std::chrono::milliseconds(150));
+    static void MoveMouse(int x, int y);
+    static void HoldButton(int button, std::chrono::milliseconds hold = std::chrono::milliseconds(150));
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+    bool reaped_ = false;
+    std::string window_;
+};
+
+}  // namespace olt

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "Main.h"
+
+namespace {
+
+// Records what the loop does, and scripts the timer and the pause dialog.
+struct Script : LoopGame, FramePresenter {
+    std::vector<std::string> calls;
+    std::atomic<int>* counter = nullptr;
+    int ticks = 0;
+    int frames = 0;
+    int pauseAtTick = -1;   // the dialog opens during this tick's input and closes with N
+    int quitAtTick = -1;    // the dialog opens during this tick's input and closes with Y
+    int counterAfterPause = 99;
+    std::vector<int> timerBurstAfterFrame;  // ticks the timer adds after each frame
+    bool ended = false;
+
+    void initGame() override { calls.push_back("init"); }
+    bool isEnded() const override { return ended; }
+    void updateLogic() override { calls.push_back("logic"); }
+    void getInput() override {
+        calls.push_back("input");
+        if (ticks == pauseAtTick || ticks == quitAtTick) {
+            *counter = 0;  // the dialog discards the time spent in it
+            if (ticks == quitAtTick) ended = true;
+        }
+        ++ticks;
+    }
+    void render() override { calls.push_back("render"); }
+    float getScore() const override { return 0; }
+    void clear() override { calls.push_back("clear"); }
+    void present() override {
+        calls.push_back("present");
+        if (ticks - 1 == pauseAtTick && counterAfterPause == 99) counterAfterPause = counter->load();
+        if (frames < static_cast<int>(timerBurstAfterFrame.size())) *counter += timerBurstAfterFrame[frames];
+        else ended = true;
+        ++frames;
+    }
+};
+
+}  // namespace
+
+TEST(GameLoop, RunsPendingTicksThenOneFrame) {
+    std::atomic<int> counter{2};
+    Script s;
+    s.counter = &counter;
+    s.timerBurstAfterFrame = {0, 3};
+    runGame(s, s, counter);
+    const std::vector<std::string> want = {
+        "init",
+        "logic", "input", "logic", "input", "clear", "render", "present",
+        "clear", "render", "present",  // no tick pending: same logic state drawn again
+        "logic", "input", "logic", "input", "logic", "input", "clear", "render", "present"};
+    EXPECT_EQ(s.calls, want);
+    EXPECT_EQ(counter.load(), 0);
+}
+
+TEST(GameLoop, CounterStandsAtMinusOneAfterPause) {
+    std::atomic<int> counter{3};
+    Script s;
+    s.counter = &counter;
+    s.pauseAtTick = 0;
+    s.timerBurstAfterFrame = {};
+    runGame(s, s, counter);
+    // The dialog zeroed the counter inside the first tick; the loop then took its one.
+    EXPECT_EQ(s.counterAfterPause, -1);
+    EXPECT_EQ(s.ticks, 1);
+}
+
+TEST(GameLoop, QuitFromPauseDrawsOneMoreFrame) {
+    std::atomic<int> counter{5};
+    Script s;
+    s.counter = &counter;
+    s.quitAtTick = 1;
+    s.timerBurstAfterFrame = {10, 10};
+    runGame(s, s, counter);
+    const std::vector<std::string> want = {"init", "logic", "input", "logic", "input",
+                                           "clear", "render", "present"};
+    EXPECT_EQ(s.calls, want);
+}
+
+namespace {
+
+struct Table : ScoreTable {
+    float top = 1000;
+    std::vector<std::pair<std::string, long>> pushed;
+    std::vector<float> asked;
+    bool isTopScore(float score) override {
+        asked.push_back(score);
+        return score > top;
+    }
+    void pushScore(std::string name, long score) override { pushed.emplace_back(name, score); }
+};
+
+struct Form : NameEntry {
+    int* built;
+    explicit Form(int* b) : built(b) { ++*built; }
+    std::string getName() override { return "ACE"; }
+};
+
+}  // namespace
+
+TEST(GameLoop, RegisterScoreTable) {
+    struct Case {
+        float score;
+        bool form;
+        long stored;
+    } cases[] = {
+        {1000.0f, false, 0},
+        {1000.5f, true, 1000},  // the float is compared, the truncated value stored
+        {2500.9f, true, 2500},
+        {-3.0f, false, 0},
+    };
+    for (const auto& c : cases) {
+        Table table;
+        int built = 0;
+        registerScore(c.score, table, [&] { return std::make_unique<Form>(&built); });
+        ASSERT_EQ(table.asked.size(), 1u);
+        EXPECT_EQ(table.asked[0], c.score);
+        EXPECT_EQ(built, c.form ? 1 : 0) << c.score;
+        if (c.form) {
+            ASSERT_EQ(table.pushed.size(), 1u);
+            EXPECT_EQ(table.pushed[0].first, "ACE");
+            EXPECT_EQ(table.pushed[0].second, c.stored);
+        } else {
+            EXPECT_TRUE(table.pushed.empty());
+        }
+    }
+}

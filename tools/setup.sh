@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for this project and builds it.
+#   tools/setup.sh play    install, build, start the game
+#   tools/setup.sh test    install, build, run every test (plain build, then ASan + UBSan)
+#   tools/setup.sh build   install and build only
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+what=${1:-build}
+jobs=$(nproc)
+
+packages=(
+  # build
+  g++ cmake make pkg-config
+  liballegro4-dev liballeggl4-dev libloadpng4-dev libfreetype-dev
+  libgl1-mesa-dev libglu1-mesa-dev libpng-dev zlib1g-dev
+  # OpenGL without a GPU
+  libgl1-mesa-dri libglx-mesa0 mesa-utils
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils xdotool imagemagick
+  # fonts the data folder is made from and the text tests read
+  fonts-dejavu-core fonts-liberation
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+build() {  # build DIR [cmake options...]
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_tests() {  # run_tests DIR
+  # One shared display for the drawing tests; end-to-end tests start their own.
+  local disp=":$((90 + RANDOM % 400))"
+  Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  local xpid=$!
+  trap 'kill $xpid 2>/dev/null || true' RETURN
+  local tries=0
+  until DISPLAY=$disp xdpyinfo >/dev/null 2>&1; do
+    tries=$((tries + 1)); [ $tries -lt 100 ] || { echo "Xvfb did not start"; return 1; }
+    sleep 0.1
+  done
+  DISPLAY=$disp ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300
+}
+
+case "$what" in
+  build) build build ;;
+  play)  build build; cd build/bin && exec ./shooter ;;
+  test)
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_tests build
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DOL_SANITIZE=ON
+    run_tests build-asan
+    ;;
+  *) echo "usage: $0 play|test|build" >&2; exit 2 ;;
+esac
