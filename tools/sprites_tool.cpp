@@ -246,7 +246,7 @@ Light MotherShip() {
     Light img(64, 64);
     const Rgb gold{1.0f, 0.82f, 0.2f};
     const Path outline = Symmetric({{8, 0}, {10, -6}, {28, -9}, {24, -17}, {8, -25}, {-12, -25},
-                                    {-25, -17}, {-25, -6}, {-21, 0}});
+                                    {-24, -17}, {-24, -6}, {-20, 0}});
     Fill(img, outline, {0.12f, 0.09f, 0.01f}, 1.8f, 4);
     Stroke(img, outline, true, {gold, 2.0f, 0.5f, 2.2f, 0.35f});
     // Hangar glow between the prongs.
@@ -259,7 +259,7 @@ Light MotherShip() {
     Glow(img, {-2, 0}, 3.0f, {1.0f, 0.55f, 0.1f}, 0.8f);
     Stroke(img, Circle({-2, 0}, 5.5f, 5.5f, 24), true, {{1.0f, 0.7f, 0.2f}, 1.5f, 0.5f, 1.8f, 0.5f});
     // Engine flames astern.
-    for (float y : {-11.0f, 11.0f}) Glow(img, {-27, y}, 2.0f, {1.0f, 0.4f, 0.1f}, 1.0f);
+    for (float y : {-11.0f, 11.0f}) Glow(img, {-24.5f, y}, 2.0f, {1.0f, 0.4f, 0.1f}, 0.9f);
     return img;
 }
 
