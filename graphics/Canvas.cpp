@@ -1,12 +1,10 @@
 #include "Canvas.h"
 
-#include <allegro.h>
-#include <alleggl.h>
-
 #include <algorithm>
 #include <cstdint>
 
 #include "Blenders.h"
+#include "Framebuffer.h"
 #include "InitOrder.h"
 #include "Log.h"
 #include "Settings.h"
@@ -14,15 +12,18 @@
 #include "Transforms.h"
 
 // Interim: the bitmap and shape modules are being written alongside.
-#if __has_include("Bitmap.h") && __has_include("FrameBuffer.h")
+#if __has_include("Bitmap.h")
 #define OL_CANVAS_HAS_BITMAPS 1
 #include "Bitmap.h"
-#include "FrameBuffer.h"
 #endif
-#if __has_include("Shapes.h")
+#if __has_include("Rect.h")
 #define OL_CANVAS_HAS_SHAPES 1
-#include "Shapes.h"
+#include "Rect.h"
 #endif
+
+// Last: X11's headers, pulled in by AllegroGL, define macros such as DestroyAll.
+#include <allegro.h>
+#include <alleggl.h>
 
 namespace ol {
 
@@ -32,13 +33,11 @@ std::map<RenderTarget, Canvas::SurfaceInfo> Canvas::storedSurfaces OL_INIT_LAYER
 
 namespace {
 
-#ifdef OL_CANVAS_HAS_BITMAPS
 FrameBuffer* BackEnd() {
     FrameBuffer* backEnd = FrameBuffer::GetInstance();
     if (backEnd == nullptr) OlError("No render-to-texture back end for a bitmap target!");
     return backEnd;
 }
-#endif
 
 // Clamps [start, start + length) into [parentStart, parentStart + parentLength); the length
 // never ends up negative. Wide arithmetic, so extreme values cannot overflow.
@@ -79,7 +78,13 @@ void Canvas::SurfaceInfo::ApplyClipping() const {
         return;
     }
     const OlRectangle<int>& clip = clipRegions.back();
-    glScissor(clip.x, height - clip.h - clip.y, clip.w, clip.h);
+    // On a bitmap target the back end knows how many rows the scissor counts from: the
+    // texture's for a framebuffer object, the window's for the back-buffer emulation.
+    int baseHeight = height;
+    if (onBitmapTarget) {
+        if (FrameBuffer* backEnd = BackEnd()) baseHeight = backEnd->ClipBaseHeight();
+    }
+    glScissor(clip.x, baseHeight - clip.h - clip.y, clip.w, clip.h);
     glEnable(GL_SCISSOR_TEST);
 }
 
@@ -155,6 +160,7 @@ void Canvas::SetTo(const Bitmap& bitmap) {
     ReleaseSurface();
     target = BITMAP_TARGET;
     activeSurface = SurfaceInfo(bitmap.Width(), bitmap.Height());
+    activeSurface.onBitmapTarget = true;
     if (FrameBuffer* backEnd = BackEnd()) backEnd->BindToTexture(bitmap.GetTextureInfo());
 }
 #endif
@@ -171,9 +177,7 @@ void Canvas::Refresh() {
         if (gfx_driver != nullptr) allegro_gl_flip();
     } else {
         SetPixelWriteMode(WRITE_COLOR_AND_ALPHA);
-#ifdef OL_CANVAS_HAS_BITMAPS
         if (FrameBuffer* backEnd = BackEnd()) backEnd->RefreshSurface();
-#endif
     }
     Blenders::SelectBlender();
 }
@@ -187,9 +191,7 @@ void Canvas::ReleaseSurface() {
     switch (target) {
         case BITMAP_TARGET:
             Refresh();
-#ifdef OL_CANVAS_HAS_BITMAPS
             if (FrameBuffer* backEnd = BackEnd()) backEnd->Release();
-#endif
             break;
         case BACKBUFFER_TARGET:
             storedSurfaces[BACKBUFFER_TARGET] = activeSurface;

@@ -49,6 +49,8 @@ public:
         int height = 0;
         std::vector<OlRectangle<int>> clipRegions;  // a stack: the back is the innermost
         PixelWriteMode pixelWriteMode = WRITE_COLOR_AND_ALPHA;
+        // The scissor's rows are counted as the render-to-texture back end says.
+        bool onBitmapTarget = false;
     };
 
     // Selects the back buffer. BITMAP_TARGET and unknown values are refused with an error
