@@ -3,23 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Bitmap.h"
 #include "Blenders.h"
 #include "Framebuffer.h"
 #include "InitOrder.h"
 #include "Log.h"
+#include "Rectangle.h"
 #include "Settings.h"
 #include "Setup.h"
 #include "Transforms.h"
-
-// Interim: the bitmap and shape modules are being written alongside.
-#if __has_include("Bitmap.h")
-#define OL_CANVAS_HAS_BITMAPS 1
-#include "Bitmap.h"
-#endif
-#if __has_include("Rect.h")
-#define OL_CANVAS_HAS_SHAPES 1
-#include "Rect.h"
-#endif
 
 // Last: X11's headers, pulled in by AllegroGL, define macros such as DestroyAll.
 #include <allegro.h>
@@ -117,14 +109,12 @@ OlRectangle<int> Canvas::SurfaceInfo::GetClipRectangle() const {
     return clipRegions.back();
 }
 
-#ifdef OL_CANVAS_HAS_SHAPES
 Rect Canvas::SurfaceInfo::GetClippingRegion() const {
     const OlRectangle<int> clip = GetClipRectangle();
     return Rect(static_cast<float>(clip.x), static_cast<float>(clip.y),
                 static_cast<float>(clip.w), static_cast<float>(clip.h), 1.0f, 0.0f,
                 Settings::GetCircleAccuracy());
 }
-#endif
 
 // --- Canvas --------------------------------------------------------------------------------
 
@@ -154,7 +144,6 @@ void Canvas::SetTo(RenderTarget newTarget) {
     Transforms::ApplyDeferredTransforms();
 }
 
-#ifdef OL_CANVAS_HAS_BITMAPS
 void Canvas::SetTo(const Bitmap& bitmap) {
     OlLog("Selecting an image", true);
     ReleaseSurface();
@@ -163,7 +152,6 @@ void Canvas::SetTo(const Bitmap& bitmap) {
     activeSurface.onBitmapTarget = true;
     if (FrameBuffer* backEnd = BackEnd()) backEnd->BindToTexture(bitmap.GetTextureInfo());
 }
-#endif
 
 void Canvas::Fill(Rgba color) {
     glClearColor(color.r, color.g, color.b, color.a);
@@ -182,9 +170,7 @@ void Canvas::Refresh() {
     Blenders::SelectBlender();
 }
 
-#ifdef OL_CANVAS_HAS_SHAPES
 Rect Canvas::GetClippingRegion() { return activeSurface.GetClippingRegion(); }
-#endif
 
 void Canvas::ReleaseSurface() {
     OlLog("Releasing Canvas", true);

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "Bitmap.h"
 #include "Blenders.h"
 #include "Canvas.h"
+#include "Framebuffer.h"
+#include "Rectangle.h"
 #include "Rgba.h"
 #include "Setup.h"
 #include "TestSupport.h"
@@ -229,3 +232,107 @@ TEST_F(CanvasTest, BackBufferStateSurvivesReselection) {
     EXPECT_FALSE(mask[0]);
     EXPECT_TRUE(mask[3]);
 }
+
+TEST_F(CanvasTest, ClippingRegionAsARectangle) {
+    ol::Rect whole = Canvas::GetClippingRegion();  // nothing clipped: the whole surface
+    EXPECT_EQ(whole.pos.x, 0.0f);
+    EXPECT_EQ(whole.pos.y, 0.0f);
+    EXPECT_EQ(whole.size.x, 1024.0f);
+    EXPECT_EQ(whole.size.y, 768.0f);
+    Canvas::SetClipping(5, 6, 7, 8);
+    ol::Rect clip = Canvas::GetClippingRegion();
+    EXPECT_EQ(clip.pos.x, 5.0f);
+    EXPECT_EQ(clip.pos.y, 6.0f);
+    EXPECT_EQ(clip.size.x, 7.0f);
+    EXPECT_EQ(clip.size.y, 8.0f);
+    EXPECT_EQ(clip.GetLineWidth(), 1.0f);
+    EXPECT_EQ(clip.roundness, 0.0f);
+}
+
+namespace {
+
+int ModelviewDepth() { return GetInt(GL_MODELVIEW_STACK_DEPTH); }
+
+float ModelviewX() {
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    return m[12];
+}
+
+}  // namespace
+
+// A bitmap's back end may own the top of the modelview stack: a global transform set
+// meanwhile must not pop it, and takes effect once the back buffer is the target again.
+class CanvasBitmapTarget : public CanvasTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CanvasBitmapTarget, TransformsWaitForTheBackBuffer) {
+    ol::FrameBuffer::ForceEmulation(GetParam());
+    ol::Bitmap bitmap(1024, 768, ol::Rgba::BLACK);
+    ASSERT_TRUE(bitmap.IsValid());
+    const int depthOnScreen = ModelviewDepth();
+    Canvas::SetTo(bitmap);
+    ASSERT_EQ(Canvas::GetTarget(), ol::BITMAP_TARGET);
+    const int depthOnBitmap = ModelviewDepth();
+    const float xOnBitmap = ModelviewX();
+
+    ol::Transforms::SetPosition(10, 0);
+    ol::Transforms::SetRotation(0.5f);
+    ol::Transforms::ResetTransforms();
+    ol::Transforms::SetRotation(0);
+    EXPECT_TRUE(ol::Transforms::TransformsDeferred());
+    EXPECT_EQ(ModelviewDepth(), depthOnBitmap);
+    EXPECT_EQ(ModelviewX(), xOnBitmap);
+
+    Canvas::SetTo(ol::BACKBUFFER_TARGET);
+    EXPECT_FALSE(ol::Transforms::TransformsDeferred());
+    EXPECT_EQ(ModelviewDepth(), depthOnScreen);
+    EXPECT_EQ(ModelviewX(), 10.0f);
+    ol::Transforms::SetPosition(0, 0);
+    EXPECT_EQ(ModelviewDepth(), depthOnScreen);
+    EXPECT_EQ(ModelviewX(), 0.0f);
+}
+
+TEST_P(CanvasBitmapTarget, ResetWhileOnABitmapPopsOnlyLater) {
+    ol::FrameBuffer::ForceEmulation(GetParam());
+    ol::Bitmap bitmap(64, 64, ol::Rgba::BLACK);
+    Canvas::SetTo(bitmap);
+    const int depthOnBitmap = ModelviewDepth();
+    ol::Transforms::ResetTransforms();
+    EXPECT_EQ(ModelviewDepth(), depthOnBitmap);
+    Canvas::SetTo(ol::BACKBUFFER_TARGET);
+    EXPECT_EQ(ModelviewDepth(), 1);
+    EXPECT_FALSE(ol::Transforms::TransformationStored());
+}
+
+TEST_P(CanvasBitmapTarget, BackBufferStateComesBackAfterABitmap) {
+    ol::FrameBuffer::ForceEmulation(GetParam());
+    Canvas::SetClipping(10, 10, 100, 100);
+    Canvas::SetClipping(20, 20, 10, 10);
+    Canvas::SetPixelWriteMode(ol::WRITE_COLOR_ONLY);
+    ol::Bitmap bitmap(200, 100, ol::Rgba::BLACK);
+    Canvas::SetTo(bitmap);
+    EXPECT_EQ(Canvas::GetActiveSurface().width, 200);
+    EXPECT_EQ(Canvas::GetActiveSurface().height, 100);
+    Canvas::DisableClipping();
+    Canvas::SetClipping(-10, 20, 50, 500);
+    EXPECT_EQ(TopClip(), (Box{0, 20, 40, 80}));
+    // The scissor counts rows as the back end's target does.
+    const int base = ol::FrameBuffer::GetInstance()->ClipBaseHeight();
+    EXPECT_EQ(Scissor(), (Box{0, base - 80 - 20, 40, 80}));
+
+    Canvas::SetTo(ol::BACKBUFFER_TARGET);
+    EXPECT_EQ(Canvas::GetActiveSurface().clipRegions.size(), 2u);
+    EXPECT_EQ(TopClip(), (Box{20, 20, 10, 10}));
+    EXPECT_EQ(Scissor(), (Box{20, 768 - 30, 10, 10}));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0]);
+    EXPECT_FALSE(mask[3]);
+    EXPECT_EQ(GetInt(GL_DRAW_BUFFER), GL_BACK);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, CanvasBitmapTarget, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Emulation") : std::string("FramebufferObject");
+                         });
