@@ -1,0 +1,270 @@
+// Glyph textures on a real OpenGL context: the quads, texture coordinates and pen advances of a
+// drawn line (through feedback mode) against FreeType's own metrics, the texels behind them,
+// the OpenGL state a line leaves, and the texture's GPU life cycle.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <string>
+#include <vector>
+
+#include "Setup.h"
+#include "TestSupport.h"
+#include "glyph.h"
+#include "glyph_gl.h"
+#include "glyph_internal.h"
+#include "text_gl_test.h"
+
+namespace {
+
+constexpr int kSize = 24;
+constexpr float kEps = 1e-3f;
+
+class GlyphTexture : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ol::Setup::SetupProgram(true, true, true));
+        ASSERT_TRUE(ol::Setup::SetupScreen(1024, 768, true, 32, 8, 0));
+        face = gk_load_face_from_file(txt::ArialPath().c_str(), 0);
+        ASSERT_NE(face, nullptr);
+        rend = gk_create_renderer(face, nullptr);
+        ASSERT_NE(rend, nullptr);
+        ASSERT_EQ(gk_rend_set_size_pixels(rend, kSize, kSize), 1);
+        gk_rend_set_text_alpha_color(rend, 0xFFFFFFFFu);
+        texture = gk_create_texture(rend, 32, 96);
+        ASSERT_NE(texture, nullptr);
+    }
+    void TearDown() override { gk_destroy_texture(texture); }
+
+    std::vector<txt::Box> Draw(const char* text, int x, int y) {
+        return txt::Boxes(txt::Capture([&] { gk_render_line_gl_utf8(texture, text, x, y); }));
+    }
+
+    // The atlas texels behind a drawn box, row by row.
+    std::vector<uint8_t> TexelsOf(const txt::Box& b) const {
+        const int sx = static_cast<int>(std::lround(b.s0 * texture->width));
+        const int ty = static_cast<int>(std::lround(b.t0 * texture->height));
+        const int w = static_cast<int>(std::lround((b.s1 - b.s0) * texture->width));
+        const int h = static_cast<int>(std::lround((b.t1 - b.t0) * texture->height));
+        std::vector<uint8_t> out;
+        for (int r = 0; r < h; ++r) {
+            for (int c = 0; c < w; ++c) out.push_back(texture->texels[(ty + r) * texture->width + sx + c]);
+        }
+        return out;
+    }
+
+    GLYPH_FACE* face = nullptr;
+    GLYPH_REND* rend = nullptr;
+    GLYPH_TEXTURE* texture = nullptr;
+};
+
+// The quad of one glyph whose pen stands at (penX, baseline).
+void ExpectQuad(const txt::Box& b, const txt::FtGlyph& g, double penX, int baseline) {
+    EXPECT_NEAR(b.x0, penX + g.left, kEps);
+    EXPECT_NEAR(b.x1, penX + g.left + g.width, kEps);
+    EXPECT_NEAR(b.y0, baseline - g.top, kEps);
+    EXPECT_NEAR(b.y1, baseline - g.top + g.rows, kEps);
+}
+
+TEST_F(GlyphTexture, QuadsTexelsAndAdvancesFollowFreeType) {
+    const txt::FtGlyph a = txt::FreeTypeGlyph(txt::ArialPath(), kSize, 'A');
+    const txt::FtGlyph v = txt::FreeTypeGlyph(txt::ArialPath(), kSize, 'V');
+    ASSERT_TRUE(a.ok && v.ok);
+
+    const auto boxes = Draw("AV", 100, 200);
+    ASSERT_EQ(boxes.size(), 2u);
+    ExpectQuad(boxes[0], a, 100, 200);
+    ExpectQuad(boxes[1], v, 100 + a.advanceX / 64.0, 200);
+
+    // The texture coordinates frame exactly the glyph's own coverage in the atlas.
+    EXPECT_EQ(TexelsOf(boxes[0]), a.coverage);
+    EXPECT_EQ(TexelsOf(boxes[1]), v.coverage);
+    // The first corner is the bottom-left one, with the glyph's bottom-left texel.
+    for (const txt::Box& b : boxes) {
+        EXPECT_NEAR(b.first.x, b.x0, kEps);
+        EXPECT_NEAR(b.first.y, b.y1, kEps);
+        EXPECT_NEAR(b.first.s, b.s0, 1e-6);
+        EXPECT_NEAR(b.first.t, b.t1, 1e-6);
+    }
+}
+
+TEST_F(GlyphTexture, TheSpaceDrawsNothingButAdvancesThePen) {
+    const txt::FtGlyph a = txt::FreeTypeGlyph(txt::ArialPath(), kSize, 'A');
+    const txt::FtGlyph space = txt::FreeTypeGlyph(txt::ArialPath(), kSize, ' ');
+    ASSERT_GT(space.advanceX, 0);
+    const auto boxes = Draw("A A", 10, 100);
+    ASSERT_EQ(boxes.size(), 2u);
+    ExpectQuad(boxes[1], a, 10 + (a.advanceX + space.advanceX) / 64.0, 100);
+}
+
+TEST_F(GlyphTexture, BytesOutsideTheCodesDrawNothingAndMoveNothing) {
+    const auto plain = Draw("AV", 100, 200);
+    const auto mixed = Draw("\x01" "A\n\x80\xC3\xA9V\x1F\xFF", 100, 200);
+    ASSERT_EQ(mixed.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_NEAR(mixed[i].x0, plain[i].x0, kEps);
+        EXPECT_NEAR(mixed[i].y0, plain[i].y0, kEps);
+        EXPECT_NEAR(mixed[i].s0, plain[i].s0, 1e-6);
+    }
+    EXPECT_TRUE(Draw("\n\t\x80\xFF", 100, 200).empty());
+}
+
+TEST_F(GlyphTexture, BytesOutsideTheCodesNeverReachAnotherTexturesLists) {
+    // Lists of a second texture follow the first's block: byte 200 of the first would name one.
+    GLYPH_TEXTURE* other = gk_create_texture(rend, 32, 200);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(Draw("\xC8\xE0\xFF", 100, 200).empty());
+    gk_destroy_texture(other);
+}
+
+TEST_F(GlyphTexture, Byte127DrawsTheQuestionMark) {
+    const txt::FtGlyph question = txt::FreeTypeGlyph(txt::ArialPath(), kSize, '?');
+    const auto boxes = Draw("\x7F", 50, 300);
+    ASSERT_EQ(boxes.size(), 1u);
+    ExpectQuad(boxes[0], question, 50, 300);
+    EXPECT_EQ(TexelsOf(boxes[0]), question.coverage);
+}
+
+TEST_F(GlyphTexture, TheTextColourIsDividedAsFloats) {
+    gk_rend_set_text_alpha_color(rend, 0x80FF4020u);
+    const auto boxes = Draw("A", 100, 200);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NEAR(boxes[0].first.r, 1.0f, kEps);
+    EXPECT_NEAR(boxes[0].first.g, 0x40 / 255.0f, kEps);
+    EXPECT_NEAR(boxes[0].first.b, 0x20 / 255.0f, kEps);
+    EXPECT_NEAR(boxes[0].first.a, 0x80 / 255.0f, kEps);
+}
+
+TEST_F(GlyphTexture, ALineLeavesAlphaBlendingTexturingAndTheTextColour) {
+    gk_rend_set_text_alpha_color(rend, 0xC0336699u);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+    glListBase(7);
+    GLfloat modelview[16], projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const int modelviewDepth = txt::GetInt(GL_MODELVIEW_STACK_DEPTH);
+    const int projectionDepth = txt::GetInt(GL_PROJECTION_STACK_DEPTH);
+
+    gk_render_line_gl_utf8(texture, "Score: 100", 10, 40);
+
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(static_cast<unsigned>(txt::GetInt(GL_TEXTURE_BINDING_2D)), texture->texture_id);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(txt::GetInt(GL_BLEND_SRC), GL_SRC_ALPHA);
+    EXPECT_EQ(txt::GetInt(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+    GLfloat color[4];
+    glGetFloatv(GL_CURRENT_COLOR, color);
+    EXPECT_NEAR(color[0], 0x33 / 255.0f, kEps);
+    EXPECT_NEAR(color[1], 0x66 / 255.0f, kEps);
+    EXPECT_NEAR(color[2], 0x99 / 255.0f, kEps);
+    EXPECT_NEAR(color[3], 0xC0 / 255.0f, kEps);
+    EXPECT_EQ(txt::GetInt(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(txt::GetInt(GL_LIST_BASE), 7);
+    EXPECT_EQ(txt::GetInt(GL_MODELVIEW_STACK_DEPTH), modelviewDepth);
+    EXPECT_EQ(txt::GetInt(GL_PROJECTION_STACK_DEPTH), projectionDepth);
+    GLfloat after[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(after[i], modelview[i]) << i;
+    glGetFloatv(GL_PROJECTION_MATRIX, after);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(after[i], projection[i]) << i;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A fully covered texel inside a stem (the texels above and below it covered too), or (-1, -1).
+// The quad maps texel centres onto pixel centres, so filtering does not blur it.
+std::pair<int, int> SolidTexel(const txt::FtGlyph& g) {
+    for (int r = 1; r + 1 < g.rows; ++r) {
+        for (int c = 1; c + 1 < g.width; ++c) {
+            bool solid = true;
+            for (int dr = -1; dr <= 1; ++dr) solid = solid && g.coverage[(r + dr) * g.width + c] == 255;
+            if (solid) return {c, r};
+        }
+    }
+    return {-1, -1};
+}
+
+TEST_F(GlyphTexture, UnloadedAndSentAgainTheSameListsDrawTheGlyphs) {
+    const txt::FtGlyph i = txt::FreeTypeGlyph(txt::ArialPath(), kSize, 'I');
+    const auto [c, r] = SolidTexel(i);
+    ASSERT_GE(c, 0) << "no solid texel in the glyph";
+    const int x = 200, y = 300;
+    const int px = x + i.left + c, py = y - i.top + r;
+
+    auto drawOnBlack = [&] {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        gk_render_line_gl_utf8(texture, "I", x, y);
+        return olt::ReadBackPixel(px, py);
+    };
+    const olt::Pixel first = drawOnBlack();
+    EXPECT_GE(first.r, 250);
+    EXPECT_GE(first.g, 250);
+    EXPECT_GE(first.b, 250);
+    const olt::Pixel outside = olt::ReadBackPixel(x - 5, y + 5);
+    EXPECT_EQ(outside.r + outside.g + outside.b, 0);
+
+    const GLuint old = texture->texture_id;
+    gk_unload_texture_from_gpu(texture);
+    EXPECT_EQ(texture->texture_id, 0u);
+    EXPECT_FALSE(glIsTexture(old));
+
+    gk_send_texture_to_gpu(texture);
+    EXPECT_NE(texture->texture_id, 0u);
+    EXPECT_NE(texture->texture_id, GK_TEXTURE_NOT_SENT);
+    const olt::Pixel again = drawOnBlack();
+    EXPECT_EQ(again, first);
+}
+
+TEST_F(GlyphTexture, SendingTwiceReleasesTheFirstTextureName) {
+    gk_send_texture_to_gpu(texture);
+    const GLuint first = texture->texture_id;
+    ASSERT_TRUE(glIsTexture(first));
+    gk_send_texture_to_gpu(texture);
+    const GLuint second = texture->texture_id;
+    ASSERT_TRUE(glIsTexture(second));
+    // Either the first name was deleted, or it was deleted and handed out again.
+    EXPECT_TRUE(second == first || !glIsTexture(first));
+}
+
+TEST_F(GlyphTexture, ATextureWhoseRendererIsGoneDrawsNothing) {
+    gk_render_line_gl_utf8(texture, "A", 10, 50);  // uploads
+    gk_done_renderer(rend);
+    rend = nullptr;
+    EXPECT_TRUE(Draw("AV", 100, 200).empty());
+}
+
+TEST_F(GlyphTexture, GlyphsOfACachingRendererAreCopies) {
+    // A keeper holding two glyphs evicts nearly all of them while the texture is built.
+    GLYPH_KEEP* keeper = gk_create_keeper(2, 0);
+    GLYPH_REND* cached = gk_create_renderer(face, keeper);
+    ASSERT_EQ(gk_rend_set_size_pixels(cached, kSize, kSize), 1);
+    GLYPH_TEXTURE* own = gk_create_texture(cached, 32, 96);
+    ASSERT_NE(own, nullptr);
+    for (int k = 0; k < own->count; ++k) {
+        ASSERT_NE(own->glyphs[k], nullptr) << k;
+        EXPECT_EQ(own->glyphs[k]->index, nullptr) << k;
+    }
+    gk_done_keeper(keeper);
+
+    const txt::FtGlyph a = txt::FreeTypeGlyph(txt::ArialPath(), kSize, 'A');
+    const auto boxes = txt::Boxes(txt::Capture([&] { gk_render_line_gl_utf8(own, "A", 100, 200); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    ExpectQuad(boxes[0], a, 100, 200);
+    gk_destroy_texture(own);
+}
+
+TEST_F(GlyphTexture, ARunOfCodesGetsOneListEach) {
+    EXPECT_EQ(texture->count, 96);
+    EXPECT_EQ(texture->first_code, 32);
+    EXPECT_EQ(texture->texture_id, GK_TEXTURE_NOT_SENT);
+    for (int k = 0; k < texture->count; ++k) EXPECT_TRUE(glIsList(texture->list_base + k)) << k;
+    // A count of nothing builds nothing.
+    EXPECT_EQ(gk_create_texture(rend, 32, 0), nullptr);
+}
+
+}  // namespace
