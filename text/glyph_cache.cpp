@@ -113,7 +113,7 @@ GLYPH_INDEX* create_index(GLYPH_KEEP* keeper, const GLYPH_REND* rend) {
             evict_least_recent(keeper);
         if (keeper->max_bytes < keeper->allocated + GK_INDEX_BYTES) return nullptr;
     }
-    GLYPH_INDEX* index = static_cast<GLYPH_INDEX*>(calloc(1, sizeof(GLYPH_INDEX)));
+    GLYPH_INDEX* index = static_cast<GLYPH_INDEX*>(_gk_calloc(1, sizeof(GLYPH_INDEX)));
     if (!index) return nullptr;
     index->face_id = rend->face_id;
     index->load_flags = rend->load_flags;
@@ -137,7 +137,7 @@ GLYPH_INDEX* create_index(GLYPH_KEEP* keeper, const GLYPH_REND* rend) {
 
 GLYPH_KEEP* gk_create_keeper(int max_glyphs, int max_bytes) {
     funcname = "gk_create_keeper()";
-    GLYPH_KEEP* keeper = static_cast<GLYPH_KEEP*>(calloc(1, sizeof(GLYPH_KEEP)));
+    GLYPH_KEEP* keeper = static_cast<GLYPH_KEEP*>(_gk_calloc(1, sizeof(GLYPH_KEEP)));
     if (!keeper) return nullptr;
     keeper->max_glyphs = max_glyphs;
     keeper->max_bytes = max_bytes;
@@ -221,7 +221,7 @@ int glyph_index_add_glyph(GLYPH_INDEX* index, GLYPH* glyph) {
     GLYPH_ROOT* made_root = nullptr;
     GLYPH_MIDDLE* made_middle = nullptr;
     if (!index->root) {
-        made_root = static_cast<GLYPH_ROOT*>(calloc(1, sizeof(GLYPH_ROOT)));
+        made_root = static_cast<GLYPH_ROOT*>(_gk_calloc(1, sizeof(GLYPH_ROOT)));
         if (!made_root) return 0;
         index->root = made_root;
         keeper->allocated += GK_ROOT_BLOCK_BYTES;
@@ -235,7 +235,7 @@ int glyph_index_add_glyph(GLYPH_INDEX* index, GLYPH* glyph) {
         keeper->allocated -= GK_ROOT_BLOCK_BYTES;
     };
     if (!middle) {
-        made_middle = static_cast<GLYPH_MIDDLE*>(calloc(1, sizeof(GLYPH_MIDDLE)));
+        made_middle = static_cast<GLYPH_MIDDLE*>(_gk_calloc(1, sizeof(GLYPH_MIDDLE)));
         if (!made_middle) {
             undo_root();
             return 0;
@@ -246,7 +246,7 @@ int glyph_index_add_glyph(GLYPH_INDEX* index, GLYPH* glyph) {
     }
     GLYPH_LEAF*& leaf = middle->leaves[(code >> 7) & 127];
     if (!leaf) {
-        GLYPH_LEAF* made_leaf = static_cast<GLYPH_LEAF*>(calloc(1, sizeof(GLYPH_LEAF)));
+        GLYPH_LEAF* made_leaf = static_cast<GLYPH_LEAF*>(_gk_calloc(1, sizeof(GLYPH_LEAF)));
         if (!made_leaf) {
             if (made_middle) {
                 middle = nullptr;

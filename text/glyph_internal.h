@@ -8,6 +8,7 @@
 #include FT_SIZES_H
 #include FT_GLYPH_H
 
+#include <cstddef>
 #include <cstdint>
 
 // ---- Accounted sizes ------------------------------------------------------------------------
@@ -165,6 +166,10 @@ extern unsigned char* rle_buffer;
 extern int rle_buffer_size;
 extern int _gk_utf16_opposite_byte_sex;
 extern int _gk_utf32_opposite_byte_sex;
+// Every record, table block and glyph bitmap of the library is allocated through these, so
+// that a test can make one particular allocation fail. They start as calloc and malloc.
+extern void* (*_gk_calloc)(size_t count, size_t size);
+extern void* (*_gk_malloc)(size_t size);
 
 // ---- Internal functions ---------------------------------------------------------------------
 // Formats one message behind "[glyph] " (cut to the buffer) and hands it to the hook.

@@ -26,6 +26,8 @@ unsigned char* rle_buffer = nullptr;
 int rle_buffer_size = 0;
 int _gk_utf16_opposite_byte_sex = 0;
 int _gk_utf32_opposite_byte_sex = 0;
+void* (*_gk_calloc)(size_t, size_t) = calloc;
+void* (*_gk_malloc)(size_t) = malloc;
 
 namespace {
 
@@ -61,7 +63,7 @@ void unlink_face(GLYPH_FACE* face) {
 }
 
 GLYPH_FACE* new_face_record() {
-    GLYPH_FACE* face = static_cast<GLYPH_FACE*>(calloc(1, sizeof(GLYPH_FACE)));
+    GLYPH_FACE* face = static_cast<GLYPH_FACE*>(_gk_calloc(1, sizeof(GLYPH_FACE)));
     if (!face) return nullptr;
     face->own_chars = -1;
     face->allocated = GK_FACE_BYTES;

@@ -121,7 +121,7 @@ GLYPH* failed_character(GLYPH_REND* rend, uint32_t code) {
 
 GLYPH_REND* gk_create_renderer(GLYPH_FACE* face, GLYPH_KEEP* keeper) {
     funcname = "gk_create_renderer()";
-    GLYPH_REND* rend = static_cast<GLYPH_REND*>(calloc(1, sizeof(GLYPH_REND)));
+    GLYPH_REND* rend = static_cast<GLYPH_REND*>(_gk_calloc(1, sizeof(GLYPH_REND)));
     if (!rend) return nullptr;
     rend->load_flags = kLoadNoBitmap;
     rend->hsize = rend->vsize = 16 * 64;
@@ -406,7 +406,7 @@ GLYPH* _gk_rend_workout(GLYPH_REND* rend, uint32_t code) {
         return failed_character(rend, code);
     }
 
-    GLYPH* glyph = static_cast<GLYPH*>(calloc(1, sizeof(GLYPH)));
+    GLYPH* glyph = static_cast<GLYPH*>(_gk_calloc(1, sizeof(GLYPH)));
     if (!glyph) return failed_character(rend, code);
     glyph->code = code;
     glyph->width = static_cast<uint16_t>(bitmap.width);
@@ -419,7 +419,7 @@ GLYPH* _gk_rend_workout(GLYPH_REND* rend, uint32_t code) {
 
     const size_t pixels = static_cast<size_t>(bitmap.width) * bitmap.rows;
     if (pixels != 0) {
-        glyph->bmp = static_cast<unsigned char*>(malloc(pixels + 1));
+        glyph->bmp = static_cast<unsigned char*>(_gk_malloc(pixels + 1));
         if (!glyph->bmp) {
             free(glyph);
             return nullptr;

@@ -35,7 +35,7 @@ int GlyphBytes(const std::vector<GLYPH*>& glyphs) {
     return total;
 }
 
-struct CacheTest : ::testing::Test {
+struct GlyphCache : ::testing::Test {
     GLYPH_FACE* face = nullptr;
     void SetUp() override {
         face = gk_load_face_from_file(kDejaVu, 0);
@@ -45,7 +45,7 @@ struct CacheTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(CacheTest, GlyphLimitEvictsTheLeastRecentlyUsed) {
+TEST_F(GlyphCache, GlyphLimitEvictsTheLeastRecentlyUsed) {
     GLYPH_KEEP* k = gk_create_keeper(2, 0);
     GLYPH_REND* r = gk_create_renderer(face, k);
     ASSERT_NE(r->index, nullptr);
@@ -86,7 +86,7 @@ TEST_F(CacheTest, GlyphLimitEvictsTheLeastRecentlyUsed) {
     EXPECT_EQ(k->last_glyph, nullptr);
 }
 
-TEST_F(CacheTest, BlocksFollowTheCodeTable) {
+TEST_F(GlyphCache, BlocksFollowTheCodeTable) {
     GLYPH_KEEP* k = gk_create_keeper(0, 0);
     GLYPH_REND* r = gk_create_renderer(face, k);
     GLYPH* a = _gk_rend_obtain_glyph(r, 'A');        // leaf 0, middle 0
@@ -112,7 +112,7 @@ TEST_F(CacheTest, BlocksFollowTheCodeTable) {
     EXPECT_EQ(r->index, nullptr);
 }
 
-TEST_F(CacheTest, ByteLimitTooSmallForAnIndexLeavesRenderersUncached) {
+TEST_F(GlyphCache, ByteLimitTooSmallForAnIndexLeavesRenderersUncached) {
     GLYPH_KEEP* k = gk_create_keeper(0, 100);
     GLYPH_REND* r = gk_create_renderer(face, k);
     EXPECT_EQ(r->index, nullptr);
@@ -124,7 +124,7 @@ TEST_F(CacheTest, ByteLimitTooSmallForAnIndexLeavesRenderersUncached) {
     _gk_unload_glyph(nullptr);
 }
 
-TEST_F(CacheTest, ByteLimitRefusesAGlyphEvenAfterEvictingAll) {
+TEST_F(GlyphCache, ByteLimitRefusesAGlyphEvenAfterEvictingAll) {
     // Learn two glyph sizes first, without a cache.
     GLYPH_REND* probe = gk_create_renderer(face, nullptr);
     GLYPH* small = _gk_rend_workout(probe, 'i');
@@ -158,7 +158,7 @@ TEST_F(CacheTest, ByteLimitRefusesAGlyphEvenAfterEvictingAll) {
     EXPECT_LE(gk_keeper_byte_count(k), gk_keeper_byte_limit(k));
 }
 
-TEST_F(CacheTest, EqualSettingsShareAnIndexAndChangesReselect) {
+TEST_F(GlyphCache, EqualSettingsShareAnIndexAndChangesReselect) {
     GLYPH_KEEP* k = gk_create_keeper(0, 0);
     GLYPH_REND* r1 = gk_create_renderer(face, k);
     GLYPH_REND* r2 = gk_create_renderer(face, k);
@@ -207,7 +207,7 @@ TEST_F(CacheTest, EqualSettingsShareAnIndexAndChangesReselect) {
     EXPECT_EQ(Indexes(k), 3);
 }
 
-TEST_F(CacheTest, LastGlyphOfAnIndexWithoutRenderersFreesIt) {
+TEST_F(GlyphCache, LastGlyphOfAnIndexWithoutRenderersFreesIt) {
     GLYPH_KEEP* k = gk_create_keeper(0, 0);
     GLYPH_REND* r = gk_create_renderer(face, k);
     GLYPH* a = _gk_rend_obtain_glyph(r, 'A');
@@ -223,7 +223,7 @@ TEST_F(CacheTest, LastGlyphOfAnIndexWithoutRenderersFreesIt) {
     EXPECT_EQ(gk_bytes_allocated(), 44 + kKeeper);
 }
 
-TEST_F(CacheTest, DoneKeeperDetachesEveryRenderer) {
+TEST_F(GlyphCache, DoneKeeperDetachesEveryRenderer) {
     Recorder rec;
     GLYPH_KEEP* k = gk_create_keeper(0, 0);
     EXPECT_EQ(rec.Take(), std::vector<std::string>{"[glyph] glyph cache created\n"});
@@ -251,7 +251,7 @@ TEST_F(CacheTest, DoneKeeperDetachesEveryRenderer) {
     EXPECT_EQ(gk_keeper_byte_limit(nullptr), 0);
 }
 
-TEST_F(CacheTest, DetachingFromAKeeperKeepsItsGlyphsForOthers) {
+TEST_F(GlyphCache, DetachingFromAKeeperKeepsItsGlyphsForOthers) {
     GLYPH_KEEP* k = gk_create_keeper(0, 0);
     GLYPH_REND* r1 = gk_create_renderer(face, k);
     GLYPH_REND* r2 = gk_create_renderer(face, k);
@@ -266,7 +266,7 @@ TEST_F(CacheTest, DetachingFromAKeeperKeepsItsGlyphsForOthers) {
     gk_rend_set_keeper(nullptr, k);
 }
 
-TEST_F(CacheTest, CleanupWithGlyphsHeldLeavesNothing) {
+TEST_F(GlyphCache, CleanupWithGlyphsHeldLeavesNothing) {
     GLYPH_KEEP* k1 = gk_create_keeper(3, 0);
     GLYPH_KEEP* k2 = gk_create_keeper(0, 100000);
     GLYPH_REND* r1 = gk_create_renderer(face, k1);
