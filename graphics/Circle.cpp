@@ -19,8 +19,12 @@ constexpr float kThinOutlineLimit = 1.000001f;
 // per shape.
 class Placer {
 public:
-    Placer(const Vec2D& centre, float angle)
-        : centre_(centre), rotated_(angle != 0.0f), c_(std::cos(angle)), s_(std::sin(angle)) {}
+    Placer(const Vec2D& centre, float angle) : centre_(centre), rotated_(angle != 0.0f) {
+        if (rotated_) {
+            c_ = std::cos(angle);
+            s_ = std::sin(angle);
+        }
+    }
 
     void Vertex(const Vec2D& p) const {
         if (!rotated_) {
@@ -34,8 +38,8 @@ public:
 private:
     Vec2D centre_;
     bool rotated_;
-    double c_;
-    double s_;
+    double c_ = 1.0;
+    double s_ = 0.0;
 };
 
 void SliceBounds(float start, float span, float& lo, float& hi) {
