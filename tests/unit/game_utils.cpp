@@ -270,9 +270,11 @@ TEST(ClearUnitList, DestructorsWalkingTheListMeetOnlyLiveUnits) {
     for (int i = 1; i <= 4; ++i) list.push_back(new ListUnit(i, &list, i == 2 ? 2 : 0, true));
     clearUnitList(list);
     EXPECT_TRUE(list.empty());
-    // Each dying unit sees only the units after it (the ones it appended come later).
-    // 1 sees 2,3,4; 2 sees 3,4; 3 sees 4, 21, 22; 4 sees 21, 22 (and 211 after 21 splits)...
-    EXPECT_GT(ListUnit::seen, 0);
+    // Each dying unit sees the units still waiting: 1 sees 2, 3, 4; 2 sees 3, 4 (then appends
+    // 21 and 22); 3 sees 4, 21, 22; 4 sees 21, 22; 21 sees 22 (then appends 211); 22 sees 211
+    // (then appends 221); 211 sees 221; 221 sees none.
+    EXPECT_EQ(ListUnit::seen, 13);
+    EXPECT_EQ(deletions.size(), 8u);
     EXPECT_EQ(Unit::getNumIstances(), start);
     for (const auto& [id, times] : deletions) EXPECT_EQ(times, 1) << "unit " << id;
 }
