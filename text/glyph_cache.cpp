@@ -2,6 +2,7 @@
 // least-recently-used eviction under glyph and byte limits.
 #include "glyph_internal.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -215,6 +216,9 @@ int glyph_index_add_glyph(GLYPH_INDEX* index, GLYPH* glyph) {
             evict_least_recent(keeper);
         }
     }
+
+    // The count itself must stay an int, with or without a byte limit.
+    if (static_cast<int64_t>(glyph->bmpsize) + keeper->allocated + GK_GLYPH_RESERVE_BYTES > INT_MAX) return 0;
 
     const uint32_t code = glyph->code;
     // Blocks made here are freed again when a later one cannot be made.

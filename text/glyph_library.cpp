@@ -4,6 +4,7 @@
 
 #include FT_FONT_FORMATS_H
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -189,11 +190,12 @@ void gk_library_cleanup() {
 }
 
 int gk_bytes_allocated() {
-    int total = rle_buffer_size;
+    // Summed wide and capped: many large caches together must not wrap the total around.
+    int64_t total = rle_buffer_size;
     for (const GLYPH_FACE* face = first_face; face; face = face->next) total += face->allocated;
     for (const GLYPH_KEEP* keeper = first_keeper; keeper; keeper = keeper->next) total += keeper->allocated;
     for (const GLYPH_REND* rend = first_renderer; rend; rend = rend->next) total += GK_REND_BYTES;
-    return total;
+    return total > INT_MAX ? INT_MAX : static_cast<int>(total);
 }
 
 // ---- Faces ----------------------------------------------------------------------------------
