@@ -9,6 +9,15 @@
 
 #include "glyph.h"
 
+// What a glyph's display list draws, kept for drawing whole lines in one batch: the quad
+// relative to the pen (y down), its texture rectangle, and the pen advance in pixels (y down).
+struct GK_GLYPH_QUAD {
+    int x0, y0, x1, y1;
+    float s0, t0, s1, t1;
+    double advance_x, advance_y;
+    bool drawn;  // false for a missing glyph: its list is empty
+};
+
 struct GLYPH_TEXTURE {
     unsigned int texture_id;  // GK_TEXTURE_NOT_SENT until uploaded, 0 after unloading
     int list_base;            // first of `count` display lists; 0 while none are reserved
@@ -22,6 +31,7 @@ struct GLYPH_TEXTURE {
     int row_height;           // the tallest glyph's height
     int texel_bytes;          // width * height
     GLYPH_REND* rend;         // its text colour colours every line drawn
+    GK_GLYPH_QUAD* quads;     // `count` entries, filled with the display lists
 };
 
 // texture_id of a texture that has not been uploaded yet (all bits set).
@@ -73,6 +83,9 @@ bool _gk_create_display_lists(GLYPH_TEXTURE* texture);
 unsigned int _gk_load_texture(const unsigned char* texels, int width, int height);
 // The list calls of one line alone: no projection, texture, blending, colour or translation.
 void _gk_render_display_list(const GLYPH_TEXTURE* texture, const char* text);
+// The same picture as the list calls, as one batch of quads with the pen moved on the CPU; the
+// pen starts at (x, y) of the current modelview.
+void _gk_render_quads(const GLYPH_TEXTURE* texture, const char* text, double x, double y);
 // The projection of a drawn line (y down, one unit per pixel) with the depth test off, and its
 // undoing.
 void _gk_set_orthographic_projection();

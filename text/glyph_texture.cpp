@@ -59,6 +59,27 @@ void FreeGlyphs(GLYPH** glyphs, int count) {
     free(glyphs);
 }
 
+// The quad a glyph's display list draws, with its texture rectangle at atlas texel (x, y).
+// Texture coordinates are worked out in double precision and kept as floats, as the lists
+// pass them.
+void SetQuad(GK_GLYPH_QUAD& q, const GLYPH& g, size_t x, size_t y, int atlasW, int atlasH) {
+    const double s0 = static_cast<double>(x) / atlasW;
+    const double ds = static_cast<double>(g.width) / atlasW;
+    const double t0 = static_cast<double>(y) / atlasH;
+    const double dt = static_cast<double>(g.height) / atlasH;
+    q.x0 = g.left;
+    q.y0 = -g.top;
+    q.x1 = g.left + g.width;
+    q.y1 = g.height - g.top;
+    q.s0 = static_cast<float>(s0);
+    q.t0 = static_cast<float>(t0);
+    q.s1 = static_cast<float>(s0 + ds);
+    q.t1 = static_cast<float>(t0 + dt);
+    q.advance_x = g.advance_x / 64.0;
+    q.advance_y = -g.advance_y / 64.0;
+    q.drawn = g.width > 0 && g.height > 0;
+}
+
 bool IsUploaded(const GLYPH_TEXTURE* texture) {
     return texture->texture_id != 0 && texture->texture_id != GK_TEXTURE_NOT_SENT;
 }
@@ -177,9 +198,12 @@ GLYPH_TEXTURE* _gk_glyphs_to_texture(GLYPH_REND* rend, GLYPH** glyphs, int count
     GLYPH_TEXTURE* texture = static_cast<GLYPH_TEXTURE*>(malloc(sizeof(GLYPH_TEXTURE)));
     const size_t texelBytes = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
     unsigned char* texels = static_cast<unsigned char*>(calloc(texelBytes, 1));
-    if (texture == nullptr || texels == nullptr) {
+    GK_GLYPH_QUAD* quads =
+        static_cast<GK_GLYPH_QUAD*>(calloc(static_cast<size_t>(count), sizeof(GK_GLYPH_QUAD)));
+    if (texture == nullptr || texels == nullptr || quads == nullptr) {
         free(texture);
         free(texels);
+        free(quads);
         FreeGlyphs(glyphs, count);
         return nullptr;
     }
@@ -196,6 +220,7 @@ GLYPH_TEXTURE* _gk_glyphs_to_texture(GLYPH_REND* rend, GLYPH** glyphs, int count
     texture->row_height = layout.row_height;
     texture->texel_bytes = static_cast<int>(texelBytes);
     texture->rend = rend;
+    texture->quads = quads;
 
     const size_t stride = static_cast<size_t>(layout.width);
     for (int r = 0; r < layout.rows; ++r) {
@@ -205,6 +230,7 @@ GLYPH_TEXTURE* _gk_glyphs_to_texture(GLYPH_REND* rend, GLYPH** glyphs, int count
         for (int i = start; i < count && i < start + layout.glyphs_per_row; ++i) {
             const GLYPH* g = glyphs[i];
             if (g == nullptr) continue;
+            SetQuad(quads[i], *g, x, top, layout.width, layout.height);
             if (g->bmp != nullptr) {
                 const unsigned char* coverage = g->bmp + 1;  // behind the format byte
                 for (int row = 0; row < g->height; ++row) {
@@ -327,6 +353,7 @@ void gk_destroy_texture(GLYPH_TEXTURE* texture) {
     if (texture->list_base != 0) glDeleteLists(static_cast<GLuint>(texture->list_base), texture->count);
     FreeGlyphs(texture->glyphs, texture->count);
     free(texture->texels);
+    free(texture->quads);
     free(texture);
 }
 
@@ -357,6 +384,38 @@ void _gk_render_display_list(const GLYPH_TEXTURE* texture, const char* text) {
     glPopAttrib();
 }
 
+void _gk_render_quads(const GLYPH_TEXTURE* texture, const char* text, double x, double y) {
+    if (text == nullptr || texture->quads == nullptr) return;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    const int first = texture->first_code;
+    const int last = first + texture->count - 1;
+    double penX = x;
+    double penY = y;
+    bool begun = false;
+    for (; *bytes != 0; ++bytes) {
+        // Bytes outside the texture's codes draw nothing and do not move the pen.
+        if (*bytes < first || *bytes > last) continue;
+        const GK_GLYPH_QUAD& q = texture->quads[*bytes - first];
+        if (q.drawn) {
+            if (!begun) {
+                glBegin(GL_QUADS);
+                begun = true;
+            }
+            glTexCoord2f(q.s0, q.t1);
+            glVertex2d(penX + q.x0, penY + q.y1);
+            glTexCoord2f(q.s1, q.t1);
+            glVertex2d(penX + q.x1, penY + q.y1);
+            glTexCoord2f(q.s1, q.t0);
+            glVertex2d(penX + q.x1, penY + q.y0);
+            glTexCoord2f(q.s0, q.t0);
+            glVertex2d(penX + q.x0, penY + q.y0);
+        }
+        penX += q.advance_x;
+        penY += q.advance_y;
+    }
+    if (begun) glEnd();
+}
+
 void gk_render_line_gl_utf8(GLYPH_TEXTURE* texture, const char* text, int x, int y) {
     if (text == nullptr || texture->list_base == 0) return;
     // Without a screen there is no projection to draw into.
@@ -374,15 +433,14 @@ void gk_render_line_gl_utf8(GLYPH_TEXTURE* texture, const char* text, int x, int
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    glPushMatrix();
-    glTranslated(x, y, 0);
     const uint32_t color = texture->rend->text_alpha_color;
     glColor4f(static_cast<float>((color >> 16) & 255) / 255.0f,
               static_cast<float>((color >> 8) & 255) / 255.0f,
               static_cast<float>(color & 255) / 255.0f,
               static_cast<float>((color >> 24) & 255) / 255.0f);
-    _gk_render_display_list(texture, text);
-    glPopMatrix();
+    // The picture of the glyphs' display lists in one batch: a list per glyph costs a draw and
+    // two matrix changes each, several times slower than the quads of a line sent together.
+    _gk_render_quads(texture, text, x, y);
 
     _gk_reset_projection();
 }

@@ -258,6 +258,31 @@ TEST_F(GlyphTexture, GlyphsOfACachingRendererAreCopies) {
     gk_destroy_texture(own);
 }
 
+TEST_F(GlyphTexture, TheDisplayListsDrawWhatALineDraws) {
+    const char* text = "Hi, \x01World?\x7F\xC8 ~";
+    const auto line = txt::Capture([&] { gk_render_line_gl_utf8(texture, text, 123, 456); });
+    const auto lists = txt::Capture([&] {
+        _gk_set_orthographic_projection();
+        glPushMatrix();
+        glTranslated(123, 456, 0);
+        glColor4f(1, 1, 1, 1);
+        _gk_render_display_list(texture, text);
+        glPopMatrix();
+        _gk_reset_projection();
+    });
+    ASSERT_EQ(line.size(), lists.size());
+    ASSERT_GE(line.size(), 10u);
+    for (size_t p = 0; p < line.size(); ++p) {
+        ASSERT_EQ(line[p].size(), lists[p].size());
+        for (size_t k = 0; k < line[p].size(); ++k) {
+            EXPECT_NEAR(line[p][k].x, lists[p][k].x, kEps);
+            EXPECT_NEAR(line[p][k].y, lists[p][k].y, kEps);
+            EXPECT_EQ(line[p][k].s, lists[p][k].s);
+            EXPECT_EQ(line[p][k].t, lists[p][k].t);
+        }
+    }
+}
+
 TEST_F(GlyphTexture, ARunOfCodesGetsOneListEach) {
     EXPECT_EQ(texture->count, 96);
     EXPECT_EQ(texture->first_code, 32);

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,6 +345,22 @@ TEST_F(TextBeforeScreen, AQueuedCopyOfASourceThatNeverLoadsStaysQueued) {
     EXPECT_FALSE(copy.IsValid());
     EXPECT_TRUE(copy.IsLoadingQueued());
     EXPECT_EQ(CountLogged("ERROR: Auto Loader: Circular dependancy detected! Bailing out!"), 1);
+}
+
+TEST(TextAtExit, TheRegistryFreesTextObjectsAfterTheGlyphLibraryIsGone) {
+    // Exit handlers run the glyph library's clean-up first, then the registry's destruction,
+    // then static destructors: none of them may touch what an earlier one freed.
+    const olt::ProcessResult result = olt::RunInChild([] {
+        if (!ol::Setup::SetupProgram(true, true, true)) std::exit(3);
+        if (!ol::Setup::SetupScreen(1024, 768, true, 32, 8, 0)) std::exit(4);
+        static TextRenderer font(kArial, 20, 20, Rgba::WHITE, 0, true);
+        static TextRenderer* copy = new TextRenderer(font, 30, 30, Rgba(false), -361);
+        if (!font.IsValid() || !copy->IsValid()) std::exit(5);
+        font.Print("exit", 10, 50);
+        std::exit(0);
+    });
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_TRUE(Logged("Garbace Collector: Completed"));
 }
 
 }  // namespace

@@ -100,6 +100,17 @@ TEST(AtlasTexels, GlyphsStandSideBySideInRowsAndTheRestIsZero) {
     for (int k = 0; k < 32 * 8; ++k) {
         ASSERT_EQ(t->texels[k], expected[k]) << "texel column " << k % 32 << " row " << k / 32;
     }
+    // Each glyph's quad frames its own texels.
+    for (int i = 0; i < count; ++i) {
+        const GK_GLYPH_QUAD& q = t->quads[i];
+        EXPECT_FLOAT_EQ(q.s0, (i % 11) * w / 32.0f) << i;
+        EXPECT_FLOAT_EQ(q.s1, ((i % 11) * w + w) / 32.0f) << i;
+        EXPECT_FLOAT_EQ(q.t0, (i / 11) * h / 8.0f) << i;
+        EXPECT_FLOAT_EQ(q.t1, ((i / 11) * h + h) / 8.0f) << i;
+        EXPECT_EQ(q.x1 - q.x0, w);
+        EXPECT_EQ(q.y1 - q.y0, h);
+        EXPECT_DOUBLE_EQ(q.advance_x, w);
+    }
     gk_destroy_texture(t);
 }
 
