@@ -5,28 +5,33 @@
 // Building the world without files: the program's first getIstance() builds the game with its
 // sprites and HUD font (Game::Assets::Load). Code that runs the game's rules without a display
 // (tests) calls Game::createIstance(Game::Assets::None) before anything reaches getIstance():
-// the game is then built with every member in place but reads no sprite or font file.
+// the game is then built with every member in place, its sprites and font empty, and reads no
+// file.
 #include <cstdint>
 #include <list>
 
+#include "Bitmap.h"
 #include "ParticleBox.h"
+#include "Player.h"
 #include "Rgba.h"
+#include "TextRenderer.h"
 #include "Unit.h"
 
-// Stands in for the player's ship until its own class takes this place: a unit that stays where
-// it is put, which the movements that chase the player read.
-class PlayerPlaceholder final : public Unit {
-public:
-    PlayerPlaceholder(float x, float y) : Unit(x, y) {
-        hp = 100.0f;
-        maxHp = 100.0f;
-    }
-    void update() override {}
-    void draw() const override {}
-    void onCollide(Unit&) override {}
-    bool isTargettable() const override { return false; }
-    CollisionBox getCollisionBox() const override { return CollisionBox(x - 10, y - 10, x + 10, y + 10); }
-    ol::Rgba getColor() const override { return ol::Rgba::WHITE; }
+// The game's sprite images, one per file of the folder "Gfx".
+struct GameSprites {
+    ol::Bitmap asteroid;     // "Asteroid.png"
+    ol::Bitmap playership;   // "Playership.png"
+    ol::Bitmap mothership;   // "Mothership.png"
+    ol::Bitmap child;        // "Child.png"
+    ol::Bitmap blackHole;    // "BH.png"
+    ol::Bitmap steelbox;     // "steelbox.png"
+    ol::Bitmap healbot;      // "Healbot.png"
+    ol::Bitmap snake;        // "snake.png"
+    ol::Bitmap crossbullet;  // "crossbullet.png"
+    ol::Bitmap crosshair;    // "crosshair.png"
+    ol::Bitmap superball;    // "superball.png"
+    ol::Bitmap tentacle;     // "tentacle.png"
+    ol::Bitmap powerup;      // "powerup.png"
 };
 
 class Game;
@@ -63,6 +68,56 @@ public:
     void clearGame();
     // Deletes every unit of the four lists.
     void clearAll();
+    // Resets the game for a new run.
+    void initGame();
+
+    // One logic tick (effects, camera, units, collisions, score, phase clock).
+    void updateLogic();
+    void handleShips();
+    void handleBullets();
+    void handlePowerups();
+    // Adds points (doubled under "x2") and shows them rising from world (x, y).
+    void addToScore(float points, float x, float y);
+    // The arrivals of one game second.
+    void spawn();
+    // A ten-segment snake whose head stands at (x, y).
+    void addSnake(float x, float y);
+    // Keyboard and mouse, once per tick after the tick's logic.
+    void getInput();
+    // One frame of the running game.
+    void render();
+    // The modal quit dialog.
+    void pause();
+
+    // Camera: a shake of count kicks of up to amplitude, replacing a running one; one tick of
+    // the shake; one tick of the follow.
+    void setCameraShake(int amplitude, int count);
+    void shakeCamera();
+    void centerCameraOnPlayer();
+
+    // Called by the bosses' constructors and destructors: the phase clock stands meanwhile.
+    void startBossEncounter() { bossEncounter = true; }
+    void endBossEncounter() { bossEncounter = false; }
+
+    bool isEnded() const { return gameEnded; }
+    float getScore() const { return score; }
+    float getCameraX() const { return cameraX; }
+    float getCameraY() const { return cameraY; }
+    int getShakeAmplitude() const { return shakeAmplitude; }
+    int getShakesLeft() const { return shakesLeft; }
+    int getGameSeconds() const { return gameSeconds; }
+    int getPhase() const { return phase; }
+    bool isBossEncounter() const { return bossEncounter; }
+    int getSweepX() const { return sweepX; }
+    // Game seconds that rolled their spawns since the program started.
+    long getSpawnRounds() const { return spawnRounds; }
+
+    // Builds a boss for phase 7 (first) and phase 11 (second); null makers bring no boss.
+    using UnitMaker = Unit* (*)();
+    static void setBossMakers(UnitMaker first, UnitMaker second);
+    // Replaces the quit dialog that Esc opens (null: the game's own); returns the previous one.
+    using PauseDialog = void (*)(Game&);
+    static PauseDialog setPauseDialog(PauseDialog dialog);
 
     // World to screen.
     float translateX(float x) const { return x - cameraX; }
@@ -79,16 +134,28 @@ public:
     std::list<Unit*> playerBullets;
     std::list<Unit*> enemyBullets;
     std::list<Unit*> powerups;
-    PlayerPlaceholder player{400.0f, 300.0f};
+    // Built with the game and kept across runs.
+    PlayerShip player{400.0f, 300.0f};
     // Background stars: drawn every frame, never updated.
     ParticleBox stars;
     // Every effect particle; updated every tick.
     ParticleBox particles;
+    GameSprites sprites;
+    // The HUD font; the text particles print with it too.
+    ol::TextRenderer hudText;
 
     static SmartGameCleaner cleaner;
+    // Colour of the battlefield's border.
+    static const ol::Rgba borderCol;
 
 private:
     explicit Game(Assets assets);
+    void loadAssets();
+    // One game second of the phase clock.
+    void passGameSecond();
+    void runQuitDialog();
+
+    friend struct GameTestAccess;
 
     static Game* currentIstance;
 
@@ -96,4 +163,18 @@ private:
     // The world point shown at the screen's top-left corner.
     float cameraX = 0.0f;
     float cameraY = 0.0f;
+    // The running shake: its largest kick and the kicks still to come.
+    int shakeAmplitude = 0;
+    int shakesLeft = 0;
+    // Set when the player quits; ends the run.
+    bool gameEnded = false;
+    float score = 0.0f;
+    // Game seconds of this game; they stand still while a boss lives.
+    int gameSeconds = 0;
+    // 0 to 12.
+    int phase = 0;
+    bool bossEncounter = false;
+    // The phase-change sweep's position; 2000 and beyond mean no sweep.
+    int sweepX = 2001;
+    long spawnRounds = 0;
 };

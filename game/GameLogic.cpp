@@ -1,0 +1,135 @@
+// One logic tick: effects, camera, every unit and their collisions, score, and the phase clock.
+//
+#include <iterator>
+
+#include "Game.h"
+#include "Log.h"
+#include "Rgba.h"
+#include "Utils.h"
+
+namespace {
+
+// Unlinks the unit at it, deletes it and returns where the walk goes on. The destructor never
+// meets itself in the list, and units it appends (fragments, children) are reached by the same
+// walk, also when the unit was the last one. Destructors only append: the element before the
+// dropped one stays valid.
+std::list<Unit*>::iterator dropUnit(std::list<Unit*>& list, std::list<Unit*>::iterator it) {
+    const bool wasFirst = it == list.begin();
+    const auto before = wasFirst ? list.end() : std::prev(it);
+    Unit* const unit = *it;
+    list.erase(it);
+    delete unit;
+    return wasFirst ? list.begin() : std::next(before);
+}
+
+}  // namespace
+
+void Game::updateLogic() {
+    // Ticks since the last game-second boundary. Kept across games on purpose: the first
+    // second of a new game may come early.
+    static int ticksCounter = 0;
+
+    particles.update();
+    shakeCamera();
+    centerCameraOnPlayer();
+    handleShips();
+    handleBullets();
+    handlePowerups();
+    player.update();
+
+    ++ticksCounter;
+    if (ticksCounter != TICKS_PER_SEC) return;
+    ticksCounter = 0;
+    passGameSecond();
+}
+
+void Game::handleShips() {
+    // Taken once: a ship that moves the player's ship acts on the next pass's collisions.
+    const CollisionBox playerBox = player.getCollisionBox();
+    for (auto it = ships.begin(); it != ships.end();) {
+        Unit* const ship = *it;
+        ship->update();
+        if (checkCollision(playerBox, ship->getCollisionBox())) {
+            player.onCollide(*ship);
+            ship->onCollide(player);
+        }
+        // Contact kills and escapes score nothing.
+        if (!ship->isInsideBattlefield() || ship->isDead()) {
+            it = dropUnit(ships, it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Game::handleBullets() {
+    for (auto b = playerBullets.begin(); b != playerBullets.end();) {
+        Unit* const bullet = *b;
+        bullet->update();
+        const CollisionBox bulletBox = bullet->getCollisionBox();
+        // A projectile goes only after the whole ship walk, so in the tick of its hit it also
+        // hits every further ship it overlaps.
+        for (auto s = ships.begin(); s != ships.end();) {
+            Unit* const ship = *s;
+            if (checkCollision(bulletBox, ship->getCollisionBox())) {
+                ship->onCollide(*bullet);
+                bullet->onCollide(*ship);
+                if (player.hasBuff(BUFF_VAMPIRISM)) player.modifyHp(5.0f);
+            }
+            if (!ship->isInsideBattlefield() || ship->isDead()) {
+                if (ship->isDead()) addToScore(ship->getScore(), ship->getX(), ship->getY());
+                s = dropUnit(ships, s);
+            } else {
+                ++s;
+            }
+        }
+        const bool inside = bullet->isInsideBattlefield();
+        if (!inside || bullet->isDead()) {
+            if (!inside) particles.addExplosion(bullet->getX(), bullet->getY(), bullet->getColor());
+            b = dropUnit(playerBullets, b);
+        } else {
+            ++b;
+        }
+    }
+
+    const CollisionBox playerBox = player.getCollisionBox();
+    for (auto e = enemyBullets.begin(); e != enemyBullets.end();) {
+        Unit* const bullet = *e;
+        bullet->update();
+        if (checkCollision(playerBox, bullet->getCollisionBox())) {
+            player.onCollide(*bullet);
+            bullet->onCollide(player);
+        }
+        const bool inside = bullet->isInsideBattlefield();
+        if (!inside || bullet->isDead()) {
+            if (!inside) particles.addExplosion(bullet->getX(), bullet->getY(), bullet->getColor());
+            e = dropUnit(enemyBullets, e);
+        } else {
+            ++e;
+        }
+    }
+}
+
+void Game::handlePowerups() {
+    const CollisionBox playerBox = player.getCollisionBox();
+    for (auto it = powerups.begin(); it != powerups.end();) {
+        Unit* const powerup = *it;
+        powerup->update();
+        // The power-up gives the buff; the ship does nothing to it.
+        const bool taken = checkCollision(playerBox, powerup->getCollisionBox());
+        if (taken) powerup->onCollide(player);
+        if (taken || !powerup->isInsideBattlefield()) {
+            it = dropUnit(powerups, it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Game::addToScore(float points, float x, float y) {
+    // Penalties are doubled too.
+    if (player.hasBuff(BUFF_X2)) points *= 2.0f;
+    score += points;
+    particles.addFloatingText(ol::ToString(points), x, y, ol::Rgba::WHITE, 1.0f, 0.01f);
+    player.upgradeWeapon(score);
+}
