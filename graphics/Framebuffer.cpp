@@ -16,7 +16,7 @@
 
 namespace ol {
 
-std::vector<FrameBuffer*> FrameBuffer::possibleFramebufs;
+std::vector<FrameBuffer*>& FrameBuffer::possibleFramebufs = *new std::vector<FrameBuffer*>;
 FrameBuffer* FrameBuffer::frameBuffer = nullptr;
 bool FrameBuffer::emulationForced = false;
 

@@ -56,7 +56,8 @@ protected:
     ~FrameBuffer() = default;
 
 private:
-    static std::vector<FrameBuffer*> possibleFramebufs;
+    // Never destroyed, like the back ends it lists: they live until the process ends.
+    static std::vector<FrameBuffer*>& possibleFramebufs;
     static FrameBuffer* frameBuffer;
     static bool emulationForced;
 };
