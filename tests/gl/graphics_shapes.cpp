@@ -479,4 +479,62 @@ TEST_F(GraphicsShapes, ColourIsMultipliedByTheColourChannelsAndStaysSelected) {
     EXPECT_NEAR(p.r, 128, 2) << p;
 }
 
+// --- Values without drawing ---------------------------------------------------------------------
+
+TEST(GraphicsShapeValues, CurveWalksCountTheirStepsUpFront) {
+    const float inc = static_cast<float>(0.35 * kPi);
+    EXPECT_EQ(ol::curve::Below(0, 2 * kPi, inc).steps, 6);
+    EXPECT_EQ(ol::curve::UpTo(0, 2 * kPi, inc).steps, 6);
+    EXPECT_EQ(ol::curve::Below(0, 1.0, 0.25f).steps, 4) << "the end itself is not a step";
+    EXPECT_EQ(ol::curve::UpTo(0, 1.0, 0.25f).steps, 5) << "up to the end inclusive";
+    EXPECT_EQ(ol::curve::Below(1.0, 1.0, 0.25f).steps, 0);
+    EXPECT_EQ(ol::curve::UpTo(1.0, 1.0, 0.25f).steps, 1);
+    EXPECT_EQ(ol::curve::Below(0, 1.0, std::nanf("")).steps, 1) << "a NaN step stops after one";
+    // A step too small to advance the angle, or none at all, still ends.
+    const ol::curve::Walk tiny = ol::curve::Below(1e9, 1e9 + 1000, 1e-7f);
+    EXPECT_EQ(tiny.steps, ol::curve::MAX_STEPS);
+    EXPECT_LT(tiny.At(tiny.steps - 1), 1e9 + 1000);
+    EXPECT_GT(tiny.At(tiny.steps - 1), 1e9 + 999);
+    EXPECT_EQ(ol::curve::Below(0, 1, 0.0f).steps, ol::curve::MAX_STEPS);
+}
+
+TEST(GraphicsShapeValues, LinesCrossWhereTheFormulaSays) {
+    const ol::Line a(ol::Vec2D(0, 0), ol::Vec2D(10, 10), 1.0f);
+    const ol::Line b(ol::Vec2D(0, 10), ol::Vec2D(10, 0), 1.0f);
+    const ol::Vec2D p = a.GetIntersectionPoint(b);
+    EXPECT_FLOAT_EQ(p.x, 5.0f);
+    EXPECT_FLOAT_EQ(p.y, 5.0f);
+    // Beyond the segments: the infinite lines cross.
+    const ol::Line c(ol::Vec2D(20, 0), ol::Vec2D(20, 1), 1.0f);
+    const ol::Vec2D q = a.GetIntersectionPoint(c);
+    EXPECT_FLOAT_EQ(q.x, 20.0f);
+    EXPECT_FLOAT_EQ(q.y, 20.0f);
+}
+
+TEST(GraphicsShapeValues, MoveByAndDefaultsAndClipping) {
+    ol::Line line(ol::Vec2D(1, 2), ol::Vec2D(3, 4), 2.0f);
+    line.MoveBy(ol::Vec2D(10, 20));
+    EXPECT_FLOAT_EQ(line.start.x, 11.0f);
+    EXPECT_FLOAT_EQ(line.end.y, 24.0f);
+    ol::Circle circle(ol::Vec2D(5, 6), 7.0f, 1.0f, 0.5f);
+    circle.MoveBy(ol::Vec2D(1, 1));
+    EXPECT_FLOAT_EQ(circle.pos.x, 6.0f);
+    EXPECT_FLOAT_EQ(circle.xRad, 7.0f);
+    EXPECT_FLOAT_EQ(circle.yRad, 7.0f);
+    EXPECT_FLOAT_EQ(circle.angle, 0.0f);
+
+    const ol::Rect empty;
+    EXPECT_FLOAT_EQ(empty.GetLineWidth(), ol::Settings::GetCircleAccuracy());
+    EXPECT_FLOAT_EQ(empty.roundness, 0.0f);
+    const ol::Line none;
+    EXPECT_FLOAT_EQ(none.GetLineWidth(), 1.0f);
+
+    const ol::Rect area(0, 0, 100, 50, 1.0f, 0.0f, 0.5f);
+    const ol::Rect clipped = area.ClippedTo(ol::Rect(10, -5, 200, 20, 1.0f, 0.0f, 0.5f));
+    EXPECT_FLOAT_EQ(clipped.pos.x, 10.0f);
+    EXPECT_FLOAT_EQ(clipped.pos.y, 0.0f);
+    EXPECT_FLOAT_EQ(clipped.size.x, 90.0f);
+    EXPECT_FLOAT_EQ(clipped.size.y, 15.0f);
+}
+
 }  // namespace
