@@ -22,6 +22,12 @@ std::list<Unit*>::iterator dropUnit(std::list<Unit*>& list, std::list<Unit*>::it
     return wasFirst ? list.begin() : std::next(before);
 }
 
+// Unit::isInsideBattlefield for a box already taken: the hot projectile pass takes each ship's
+// box once per projectile instead of twice.
+inline bool insideBattlefield(const CollisionBox& box) {
+    return box.x1 > 0.0f && box.x2 < BATTLEFIELD_SIZE && box.y1 > 0.0f && box.y2 < BATTLEFIELD_SIZE;
+}
+
 }  // namespace
 
 void Game::updateLogic() {
@@ -71,12 +77,15 @@ void Game::handleBullets() {
         // hits every further ship it overlaps.
         for (auto s = ships.begin(); s != ships.end();) {
             Unit* const ship = *s;
-            if (checkCollision(bulletBox, ship->getCollisionBox())) {
+            CollisionBox shipBox = ship->getCollisionBox();
+            if (checkCollision(bulletBox, shipBox)) {
                 ship->onCollide(*bullet);
                 bullet->onCollide(*ship);
                 if (player.hasBuff(BUFF_VAMPIRISM)) player.modifyHp(5.0f);
+                // A hit may move the ship (a knock-back).
+                shipBox = ship->getCollisionBox();
             }
-            if (!ship->isInsideBattlefield() || ship->isDead()) {
+            if (!insideBattlefield(shipBox) || ship->isDead()) {
                 if (ship->isDead()) addToScore(ship->getScore(), ship->getX(), ship->getY());
                 s = dropUnit(ships, s);
             } else {
