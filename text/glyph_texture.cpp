@@ -29,7 +29,7 @@ int GlyphHeight(const GLYPH* g) { return g != nullptr ? g->height : 0; }
 
 // A copy that belongs to no cache, so that the texture's glyphs cannot be evicted under it.
 GLYPH* CopyGlyph(const GLYPH* source) {
-    GLYPH* copy = static_cast<GLYPH*>(malloc(sizeof(GLYPH)));
+    GLYPH* copy = static_cast<GLYPH*>(_gk_malloc(sizeof(GLYPH)));
     if (copy == nullptr) return nullptr;
     *copy = *source;
     copy->index = nullptr;
@@ -38,7 +38,7 @@ GLYPH* CopyGlyph(const GLYPH* source) {
     copy->bmp = nullptr;
     copy->bmpsize = 0;
     if (source->bmp != nullptr && source->bmpsize > 0) {
-        copy->bmp = static_cast<unsigned char*>(malloc(static_cast<size_t>(source->bmpsize)));
+        copy->bmp = static_cast<unsigned char*>(_gk_malloc(static_cast<size_t>(source->bmpsize)));
         if (copy->bmp == nullptr) {
             free(copy);
             return nullptr;
@@ -195,11 +195,11 @@ GLYPH_TEXTURE* _gk_glyphs_to_texture(GLYPH_REND* rend, GLYPH** glyphs, int count
         FreeGlyphs(glyphs, count);
         return nullptr;
     }
-    GLYPH_TEXTURE* texture = static_cast<GLYPH_TEXTURE*>(malloc(sizeof(GLYPH_TEXTURE)));
+    GLYPH_TEXTURE* texture = static_cast<GLYPH_TEXTURE*>(_gk_malloc(sizeof(GLYPH_TEXTURE)));
     const size_t texelBytes = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
-    unsigned char* texels = static_cast<unsigned char*>(calloc(texelBytes, 1));
+    unsigned char* texels = static_cast<unsigned char*>(_gk_calloc(texelBytes, 1));
     GK_GLYPH_QUAD* quads =
-        static_cast<GK_GLYPH_QUAD*>(calloc(static_cast<size_t>(count), sizeof(GK_GLYPH_QUAD)));
+        static_cast<GK_GLYPH_QUAD*>(_gk_calloc(static_cast<size_t>(count), sizeof(GK_GLYPH_QUAD)));
     if (texture == nullptr || texels == nullptr || quads == nullptr) {
         free(texture);
         free(texels);
@@ -288,7 +288,7 @@ bool _gk_create_display_lists(GLYPH_TEXTURE* texture) {
 
 GLYPH_TEXTURE* gk_create_texture(GLYPH_REND* rend, int first, int count) {
     if (count <= 0) return nullptr;
-    GLYPH** glyphs = static_cast<GLYPH**>(calloc(static_cast<size_t>(count), sizeof(GLYPH*)));
+    GLYPH** glyphs = static_cast<GLYPH**>(_gk_calloc(static_cast<size_t>(count), sizeof(GLYPH*)));
     if (glyphs == nullptr) return nullptr;
     for (int i = 0; i < count; ++i) {
         const int64_t code = static_cast<int64_t>(first) + i;

@@ -160,6 +160,36 @@ TEST(AtlasLimits, HugeGlyphsDoNotOverflowTheSize) {
     EXPECT_FALSE(layout.ok);
 }
 
+// Makes the n-th allocation of the library fail (counting from 1); 0 never fails.
+int failAt = 0;
+int allocations = 0;
+void* FailingCalloc(size_t count, size_t size) {
+    return ++allocations == failAt ? nullptr : calloc(count, size);
+}
+void* FailingMalloc(size_t size) { return ++allocations == failAt ? nullptr : malloc(size); }
+
+TEST(AtlasMemory, EveryFailedAllocationGivesNullAndFreesTheGlyphs) {
+    // The builder owns the glyphs it was handed: each failure path must free them (the
+    // sanitizer build reports a leak otherwise) and report null.
+    bool built = false;
+    for (failAt = 1; failAt < 10 && !built; ++failAt) {
+        GLYPH** glyphs = MakeUniform(20, 3, 4);
+        allocations = 0;
+        _gk_calloc = FailingCalloc;
+        _gk_malloc = FailingMalloc;
+        GLYPH_TEXTURE* t = _gk_glyphs_to_texture(nullptr, glyphs, 20, 32);
+        _gk_calloc = calloc;
+        _gk_malloc = malloc;
+        if (t != nullptr) {
+            built = true;
+            EXPECT_GT(failAt, allocations) << "a failed allocation went unnoticed";
+            gk_destroy_texture(t);
+        }
+    }
+    EXPECT_TRUE(built);
+    EXPECT_GT(failAt, 2);
+}
+
 TEST(AtlasLimits, NothingToBuildFromNoGlyphs) {
     EXPECT_FALSE(_gk_atlas_layout(nullptr, 0, 1024).ok);
     EXPECT_EQ(_gk_glyphs_to_texture(nullptr, nullptr, 0, 32), nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "TextRenderer.h"
@@ -165,5 +166,23 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"Centered", "AB\nCD", 60, ol::CENTER, {{"AB", 20, 50}, {"CD", 20, 70}}},
         WrapCase{"EmptyText", "", 60, ol::LEFT, {}}),
     [](const testing::TestParamInfo<WrapCase>& info) { return info.param.name; });
+
+// Two objects would free one glyph texture twice.
+static_assert(!std::is_copy_constructible_v<ol::TextRenderer>);
+static_assert(!std::is_copy_assignable_v<ol::TextRenderer>);
+
+TEST(TextObject, AnEmptyObjectHintsMeasuresNothingAndPrintsNothing) {
+    ol::TextRenderer font;
+    EXPECT_TRUE(font.UsesHinting());
+    EXPECT_FALSE(font.IsValid());
+    EXPECT_FALSE(font.IsLoadingQueued());
+    EXPECT_EQ(font.Width("AB"), 0);
+    EXPECT_EQ(font.Height("AB\nC"), 0);
+    EXPECT_EQ(font.GetFace(), nullptr);
+    font.Print("AB", 10, 10);  // not valid: no drawing, no OpenGL
+    font.Print("AB CD", 10, 10, 5, ol::JUSTIFY);
+    font.RenderLineAligned("AB", 10, 10, 50, ol::RIGHT);
+    EXPECT_FALSE(font.Load(static_cast<GLYPH_FACE*>(nullptr), 10, 10, ol::Rgba::WHITE, 0));
+}
 
 }  // namespace
