@@ -1,8 +1,11 @@
 #pragma once
 // The player's ship as the game's tick and input handling see it: steering with inertia, the
-// timed buff, the weapon level and the special weapon's timers. Weapons that fire projectiles,
-// drawing, the engine trail and death come with the ship's own rules; until then shootBase and
-// draw do nothing and a ship at 0 hit points simply stays there.
+// timed buff, the weapon level, the special weapon's timers and the walls. Weapons that fire
+// projectiles, drawing, the engine trail, the upgrade text and death come with the ship's own
+// rules; until then shootBase and draw do nothing and a ship at 0 hit points simply stays there.
+#include <cmath>
+#include <cstdint>
+
 #include "Rgba.h"
 #include "Unit.h"
 #include "Utils.h"
@@ -36,6 +39,26 @@ public:
         limitBetween(vy, -limit, limit);
         x += vx;
         y += vy;
+        // The walls put the ship back with its edge on the wall, flying away at full speed.
+        const CollisionBox box = getCollisionBox();
+        const float w = box.x2 - box.x1;
+        const float h = box.y2 - box.y1;
+        if (box.x1 < 0.0f) {
+            vx = std::fabs(vx);
+            x = w / 2.0f;
+        }
+        if (box.x2 > BATTLEFIELD_SIZE) {
+            vx = -std::fabs(vx);
+            x = BATTLEFIELD_SIZE - w / 2.0f;
+        }
+        if (box.y1 < 0.0f) {
+            vy = std::fabs(vy);
+            y = h / 2.0f;
+        }
+        if (box.y2 > BATTLEFIELD_SIZE) {
+            vy = -std::fabs(vy);
+            y = BATTLEFIELD_SIZE - h / 2.0f;
+        }
         vx = isAlmostZero(vx) ? 0.0f : vx * 0.97f;
         vy = isAlmostZero(vy) ? 0.0f : vy * 0.97f;
         if (specialCD > 0) --specialCD;
