@@ -190,6 +190,18 @@ TEST(AtlasMemory, EveryFailedAllocationGivesNullAndFreesTheGlyphs) {
     EXPECT_GT(failAt, 2);
 }
 
+TEST(LineWithoutScreen, DrawsNothingAndUploadsNothing) {
+    // No graphics driver: the screen is 0 x 0, so there is no projection to draw into and no
+    // context to upload to.
+    GLYPH_TEXTURE* t = _gk_glyphs_to_texture(nullptr, MakeUniform(20, 3, 4), 20, 32);
+    ASSERT_NE(t, nullptr);
+    t->list_base = 1;  // as if its lists existed
+    gk_render_line_gl_utf8(t, "ABC", 10, 10);
+    EXPECT_EQ(t->texture_id, GK_TEXTURE_NOT_SENT);
+    t->list_base = 0;
+    gk_destroy_texture(t);
+}
+
 TEST(AtlasLimits, NothingToBuildFromNoGlyphs) {
     EXPECT_FALSE(_gk_atlas_layout(nullptr, 0, 1024).ok);
     EXPECT_EQ(_gk_glyphs_to_texture(nullptr, nullptr, 0, 32), nullptr);
