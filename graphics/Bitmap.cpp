@@ -294,8 +294,9 @@ bool Bitmap::Load(BITMAP* image, bool hasAlphaChannel, bool convertMagicPink, in
                     ++count;
                 }
             }
-            putpixel(target, x, y,
-                     count ? makeacol32(r / count, g / count, b / count, 0) : makeacol32(0, 0, 0, 0));
+            const int average =
+                count ? makeacol32(r / count, g / count, b / count, 0) : makeacol32(0, 0, 0, 0);
+            putpixel(target, x, y, average);
         }
     }
     set_color_depth(oldDepth);
@@ -468,7 +469,8 @@ BITMAP* Bitmap::GetMemoryBitmap(int x, int y, int w, int h) const {
     if (image == nullptr) return nullptr;
     // The described image's corner in texels: its left column and its top row.
     const int left = static_cast<int>(std::lround(textureInfo.rect.x * texW));
-    const int top = static_cast<int>(std::lround((textureInfo.rect.y + textureInfo.rect.h) * texH)) - 1;
+    const float topEdge = textureInfo.rect.y + textureInfo.rect.h;
+    const int top = static_cast<int>(std::lround(topEdge * texH)) - 1;
     for (int row = 0; row < h; ++row) {
         const int texRow = top - (y + row);
         for (int col = 0; col < w; ++col) {

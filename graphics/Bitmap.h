@@ -47,7 +47,9 @@ public:
 
     // --- loading (true: loaded, or queued until the screen exists) ---
     bool Load(const char* file, int extraFlags = 0);
-    bool Load(const std::string& file, int extraFlags = 0) { return Load(file.c_str(), extraFlags); }
+    bool Load(const std::string& file, int extraFlags = 0) {
+        return Load(file.c_str(), extraFlags);
+    }
     // The alpha channel comes from a second, 8-bit image of the same size.
     bool Load(const char* file, const char* alphaFile, int extraFlags = 0);
     // flags: FLAG_ALPHA_CHANNEL, FLAG_CONVERT_MAGIC_PINK.
