@@ -44,7 +44,10 @@ class GameMissingFiles : public ::testing::Test {
 protected:
     // Lays out the program with its data folders, leaving out one sprite or the HUD font.
     void Prepare(const std::string& missingSprite, bool withHudFont) {
-        const fs::path here = fs::current_path();
+        // A folder of its own, so the tests may also share one process.
+        const fs::path here = fs::current_path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directory(here);
+        fs::current_path(here);
         fs::copy_file("/proc/self/exe", here / "program");
         fs::permissions(here / "program", fs::perms::owner_all);
         fs::create_directory(here / "Gfx");
