@@ -54,7 +54,9 @@ public:
     // Whether building the game reads its sprite and font files.
     enum class Assets : int32_t { Load = 0, None = 1 };
 
-    // The game, built with its files on first use.
+    // The game, built with its files on first use. While it is being destroyed (at process
+    // exit, also after a failed load) the dying game is returned. Only one game is ever built:
+    // asking for one while it is being built, or after it was destroyed, aborts the process.
     static Game* getIstance();
     // The game, built with the given assets if it does not exist yet (an existing game is
     // returned as it is).
