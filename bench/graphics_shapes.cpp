@@ -133,17 +133,35 @@ void BareFrame() {
     BareCircles();
 }
 
-// Collects the main-thread CPU time per iteration of each benchmark for the ratios.
+// Collects the main-thread CPU time per iteration of each benchmark for the ratios: the median
+// when repetitions are asked for (--benchmark_repetitions=N), else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            cpu[run.benchmark_name()] = run.cpu_accumulated_time / run.iterations;
+            if (run.iterations == 0) continue;
+            const double perIteration = run.GetAdjustedCPUTime();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") median[run.run_name.function_name] = perIteration;
+            } else {
+                single[run.run_name.function_name] = perIteration;
+            }
         }
     }
-    std::map<std::string, double> cpu;
+    // Seconds per iteration for the benchmark's name.
+    double CpuTime(const std::string& name) const {
+        const auto m = median.find(name);
+        if (m != median.end()) return m->second * Scale();
+        const auto s = single.find(name);
+        return s != single.end() ? s->second * Scale() : 0.0;
+    }
+
+private:
+    // The benchmarks report in milliseconds.
+    static double Scale() { return 1e-3; }
+    std::map<std::string, double> median;
+    std::map<std::string, double> single;
 };
 
 }  // namespace
@@ -177,15 +195,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nMain-thread CPU time, layer / bare:\n");
+    std::printf("\nMain-thread CPU time per frame, layer / bare:\n");
     for (const char* what : {"Lines", "Circles", "Frame"}) {
-        const auto layer = reporter.cpu.find(std::string(what) + "/layer");
-        const auto bare = reporter.cpu.find(std::string(what) + "/bare");
-        if (layer == reporter.cpu.end() || bare == reporter.cpu.end() || bare->second <= 0.0) {
-            continue;
-        }
-        std::printf("  %-8s %.3f  (%.3f ms / %.3f ms)\n", what, layer->second / bare->second,
-                    layer->second * 1e3, bare->second * 1e3);
+        const double layer = reporter.CpuTime(std::string(what) + "/layer");
+        const double bare = reporter.CpuTime(std::string(what) + "/bare");
+        if (layer <= 0.0 || bare <= 0.0) continue;
+        std::printf("  %-8s %.3f  (%.3f ms / %.3f ms)\n", what, layer / bare, layer * 1e3,
+                    bare * 1e3);
     }
     return 0;
 }
