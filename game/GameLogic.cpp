@@ -1,5 +1,5 @@
 // One logic tick: effects, camera, every unit and their collisions, score, and the phase clock.
-//
+// Every walk drops units through dropUnit, which unlinks a unit before deleting it.
 #include <iterator>
 
 #include "Game.h"
@@ -26,6 +26,13 @@ std::list<Unit*>::iterator dropUnit(std::list<Unit*>& list, std::list<Unit*>::it
 // box once per projectile instead of twice.
 inline bool insideBattlefield(const CollisionBox& box) {
     return box.x1 > 0.0f && box.x2 < BATTLEFIELD_SIZE && box.y1 > 0.0f && box.y2 < BATTLEFIELD_SIZE;
+}
+
+// checkCollision's rule (strict overlap on both axes) without branches, for the projectile pass,
+// which tests every player projectile against every ship: the four comparisons have no side
+// effects, so evaluating all of them gives the same answer, and the unpredictable branches go.
+inline bool overlaps(const CollisionBox& a, const CollisionBox& b) {
+    return (a.x2 > b.x1) & (b.x2 > a.x1) & (a.y2 > b.y1) & (b.y2 > a.y1);
 }
 
 }  // namespace
@@ -78,7 +85,7 @@ void Game::handleBullets() {
         for (auto s = ships.begin(); s != ships.end();) {
             Unit* const ship = *s;
             CollisionBox shipBox = ship->getCollisionBox();
-            if (checkCollision(bulletBox, shipBox)) {
+            if (overlaps(bulletBox, shipBox)) {
                 ship->onCollide(*bullet);
                 bullet->onCollide(*ship);
                 if (player.hasBuff(BUFF_VAMPIRISM)) player.modifyHp(5.0f);
