@@ -1,5 +1,5 @@
 // One logic tick: effects, camera, every unit and their collisions, score, and the phase clock.
-// Every walk drops units through dropUnit, which unlinks a unit before deleting it.
+// Every walk drops units through deleteUnitAt, which unlinks a unit before deleting it.
 #include <iterator>
 
 #include "Game.h"
@@ -8,19 +8,6 @@
 #include "Utils.h"
 
 namespace {
-
-// Unlinks the unit at it, deletes it and returns where the walk goes on. The destructor never
-// meets itself in the list, and units it appends (fragments, children) are reached by the same
-// walk, also when the unit was the last one. Destructors only append: the element before the
-// dropped one stays valid.
-std::list<Unit*>::iterator dropUnit(std::list<Unit*>& list, std::list<Unit*>::iterator it) {
-    const bool wasFirst = it == list.begin();
-    const auto before = wasFirst ? list.end() : std::prev(it);
-    Unit* const unit = *it;
-    list.erase(it);
-    delete unit;
-    return wasFirst ? list.begin() : std::next(before);
-}
 
 // Unit::isInsideBattlefield for a box already taken: the hot projectile pass takes each ship's
 // box once per projectile instead of twice.
@@ -68,7 +55,7 @@ void Game::handleShips() {
         }
         // Contact kills and escapes score nothing.
         if (!ship->isInsideBattlefield() || ship->isDead()) {
-            it = dropUnit(ships, it);
+            it = deleteUnitAt(ships, it);
         } else {
             ++it;
         }
@@ -94,7 +81,7 @@ void Game::handleBullets() {
             }
             if (!insideBattlefield(shipBox) || ship->isDead()) {
                 if (ship->isDead()) addToScore(ship->getScore(), ship->getX(), ship->getY());
-                s = dropUnit(ships, s);
+                s = deleteUnitAt(ships, s);
             } else {
                 ++s;
             }
@@ -102,7 +89,7 @@ void Game::handleBullets() {
         const bool inside = bullet->isInsideBattlefield();
         if (!inside || bullet->isDead()) {
             if (!inside) particles.addExplosion(bullet->getX(), bullet->getY(), bullet->getColor());
-            b = dropUnit(playerBullets, b);
+            b = deleteUnitAt(playerBullets, b);
         } else {
             ++b;
         }
@@ -119,7 +106,7 @@ void Game::handleBullets() {
         const bool inside = bullet->isInsideBattlefield();
         if (!inside || bullet->isDead()) {
             if (!inside) particles.addExplosion(bullet->getX(), bullet->getY(), bullet->getColor());
-            e = dropUnit(enemyBullets, e);
+            e = deleteUnitAt(enemyBullets, e);
         } else {
             ++e;
         }
@@ -135,7 +122,7 @@ void Game::handlePowerups() {
         const bool taken = checkCollision(playerBox, powerup->getCollisionBox());
         if (taken) powerup->onCollide(player);
         if (taken || !powerup->isInsideBattlefield()) {
-            it = dropUnit(powerups, it);
+            it = deleteUnitAt(powerups, it);
         } else {
             ++it;
         }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "Bitmap.h"
 #include "Logger.h"
@@ -90,10 +91,14 @@ void clearUnitList(std::list<Unit*>& list) {
 }
 
 std::list<Unit*>::iterator deleteUnitAt(std::list<Unit*>& list, std::list<Unit*>::iterator it) {
+    // Destructors only append, so the element before the dropped one stays valid; going on
+    // from it reaches what the destructor appended, also when the dropped unit was the last.
+    const bool wasFirst = it == list.begin();
+    const auto before = wasFirst ? list.end() : std::prev(it);
     Unit* const unit = *it;
-    const auto next = list.erase(it);
+    list.erase(it);
     delete unit;
-    return next;
+    return wasFirst ? list.begin() : std::next(before);
 }
 
 int getScreenW() { return screenSizeOverridden ? screenWOverride : SCREEN_W; }

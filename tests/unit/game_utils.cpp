@@ -296,4 +296,17 @@ TEST(DeleteUnitAt, UnlinksThenDeletesAndReturnsTheNext) {
     EXPECT_EQ(Unit::getNumIstances(), start);
 }
 
+TEST(DeleteUnitAt, AWalkReachesWhatTheLastUnitAppended) {
+    deletions.clear();
+    const int start = Unit::getNumIstances();
+    std::list<Unit*> list;
+    list.push_back(new ListUnit(1));
+    list.push_back(new ListUnit(2, &list, 1, true));
+    auto it = deleteUnitAt(list, std::next(list.begin()));
+    ASSERT_NE(it, list.end()) << "the child appended by the last unit's destructor must be next";
+    EXPECT_EQ(*it, list.back());
+    clearUnitList(list);
+    EXPECT_EQ(Unit::getNumIstances(), start);
+}
+
 }  // namespace
