@@ -8,6 +8,9 @@
 
 #include "Blenders.h"
 #include "Canvas.h"
+#include "Game.h"
+#include "GameLoop.h"
+#include "Input.h"
 #include "InitOrder.h"
 #include "Rgba.h"
 #include "Setup.h"
@@ -64,15 +67,42 @@ void ScreenFrame::clear() { ol::Canvas::Fill(ol::Rgba::BLACK); }
 
 void ScreenFrame::present() { ol::Canvas::Refresh(); }
 
-int gameMain() {
-    if (!setup()) return -1;
-    myLog.log("entering main");
-    // Until the title screen exists the program shows an empty screen and leaves on Esc.
+void play() {
+    Game& game = *Game::getIstance();
+    GameLoop loop(game);
     ScreenFrame frame;
-    while (!key[KEY_ESC]) {
+    runGame(loop, frame, speedCounter);
+}
+
+namespace {
+
+// Until the title screen exists, a black screen stands in for it: Enter plays, Esc quits
+// (Esc wins when both are down). Keys still held from the game must be let go first.
+bool interimTitle() {
+    ScreenFrame frame;
+    const Input& input = currentInput();
+    speedCounter = 0;
+    bool armed = false;
+    while (true) {
+        const bool esc = input.isKeyDown(KEY_ESC);
+        const bool enter = input.isKeyDown(KEY_ENTER);
+        if (armed && esc) return false;
+        if (armed && enter) return true;
+        if (!esc && !enter) armed = true;
         frame.clear();
         frame.present();
     }
+}
+
+}  // namespace
+
+int gameMain() {
+    if (!setup()) return -1;
+    myLog.log("entering main");
+    // The game object is built when the title first opens: sprites and HUD font, or an exit.
+    speedCounter = 0;
+    Game::getIstance()->setCameraXY(0, 0);
+    while (interimTitle()) play();
     myLog.log("exiting main");
     return 0;
 }

@@ -62,6 +62,9 @@ public:
 void registerScore(float score, ScoreTable& table,
                    const std::function<std::unique_ptr<NameEntry>()>& makeForm);
 
+// Runs one game of the game object to its end.
+void play();
+
 // The frame around the game on the real screen: black fill and the buffer flip.
 class ScreenFrame : public FramePresenter {
 public:

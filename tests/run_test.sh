@@ -15,10 +15,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="detect_odr_violation=0:abort_on_error=0"
+preload=()
 if [ "$sanitized" = "1" ] && [ "$mode" != "unit" ]; then
   # Mesa's driver is unloaded before LeakSanitizer runs; keep it mapped so its frames resolve.
+  # Only the test process (and the game it starts) get it: X tools would fail LeakSanitizer.
   dri=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
-  export LD_PRELOAD="$(g++ -print-file-name=libasan.so) $dri"
+  preload=(env "LD_PRELOAD=$(g++ -print-file-name=libasan.so) $dri")
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/oltest.XXXXXX")
@@ -29,8 +31,8 @@ cd "$work" || exit 1
 xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp")
 case "$mode" in
   unit) unset DISPLAY; "$@" ;;
-  gl)   if [ -n "${DISPLAY:-}" ]; then "$@"; else "${xvfb[@]}" "$@"; fi ;;
-  e2e)  unset DISPLAY; "${xvfb[@]}" "$@" ;;
+  gl)   if [ -n "${DISPLAY:-}" ]; then "${preload[@]}" "$@"; else "${xvfb[@]}" "${preload[@]}" "$@"; fi ;;
+  e2e)  unset DISPLAY; "${xvfb[@]}" "${preload[@]}" "$@" ;;
   *)    echo "run_test.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
 rc=$?

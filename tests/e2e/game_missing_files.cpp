@@ -1,8 +1,6 @@
 // A game whose sprite or HUD font is missing ends at start-up with its log lines and exit
-// status 255; with every file present it is built. The program under test is this test binary
-// itself, copied into a scratch folder beside its own "Gfx" and "Fonts" (the game reads them
-// from the executable's folder), and started with a variable that makes it play the program's
-// start: the platform set-up on the real display, then the game object.
+// status 255; with every file present it is built. The game binary is copied into a scratch
+// folder beside its own "Gfx" and "Fonts" (the game reads them from the executable's folder).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,15 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "Game.h"
-#include "Main.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kProgramVariable = "OL_GAME_START_PROGRAM";
 
 const std::vector<std::string> loadOrder = {
     "Asteroid.png", "Playership.png", "Mothership.png", "Child.png", "BH.png",
@@ -48,7 +42,7 @@ protected:
         const fs::path here = fs::current_path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directory(here);
         fs::current_path(here);
-        fs::copy_file("/proc/self/exe", here / "program");
+        fs::copy_file(fs::path(olt::BinDir()) / "shooter", here / "program");
         fs::permissions(here / "program", fs::perms::owner_all);
         fs::create_directory(here / "Gfx");
         fs::create_directory(here / "Fonts");
@@ -60,8 +54,7 @@ protected:
         }
     }
     olt::ProcessResult Run() {
-        return olt::RunProcess({"env", std::string(kProgramVariable) + "=1", "./program",
-                                "--gtest_filter=GameStartProgram.*"});
+        return olt::RunProcess({"./program"});
     }
     static std::vector<std::string> SpriteLines(std::size_t loaded) {
         std::vector<std::string> out;
@@ -82,7 +75,7 @@ TEST_F(GameMissingFiles, MissingSpriteEndsWithStatus255) {
     const olt::ProcessResult r = Run();
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitStatus, 255) << r.output;
-    std::vector<std::string> want = {"Istancing game..."};
+    std::vector<std::string> want = {"entering main", "Istancing game..."};
     for (const std::string& l : SpriteLines(5)) want.push_back(l);
     for (const std::string& l : ExitLines()) want.push_back(l);
     EXPECT_EQ(logEntries("log.txt"), want);
@@ -93,7 +86,7 @@ TEST_F(GameMissingFiles, MissingHudFontEndsWithStatus255) {
     const olt::ProcessResult r = Run();
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitStatus, 255) << r.output;
-    std::vector<std::string> want = {"Istancing game..."};
+    std::vector<std::string> want = {"entering main", "Istancing game..."};
     for (const std::string& l : SpriteLines(loadOrder.size())) want.push_back(l);
     want.push_back("Fonts couldn't be loaded ! Aborting...");
     for (const std::string& l : ExitLines()) want.push_back(l);
@@ -102,21 +95,16 @@ TEST_F(GameMissingFiles, MissingHudFontEndsWithStatus255) {
 
 TEST_F(GameMissingFiles, WithEveryFileTheGameIsBuilt) {
     Prepare("", true);
-    const olt::ProcessResult r = Run();
-    ASSERT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitStatus, 0) << r.output;
-    std::vector<std::string> want = {"Istancing game..."};
+    olt::GameProcess game("./program");
+    ASSERT_TRUE(game.WaitForWindow());
+    ASSERT_TRUE(olt::GameProcess::WaitForLog("Istancing game..."));
+    olt::GameProcess::HoldKey("Escape");
+    EXPECT_EQ(game.Wait(), 0);
+    std::vector<std::string> want = {"entering main", "Istancing game..."};
     for (const std::string& l : SpriteLines(loadOrder.size())) want.push_back(l);
+    want.push_back("exiting main");
     for (const std::string& l : ExitLines()) want.push_back(l);
     EXPECT_EQ(logEntries("log.txt"), want);
-}
-
-// The program's start, run only in the copy that the tests above start.
-TEST(GameStartProgram, BuildsTheGame) {
-    if (std::getenv(kProgramVariable) == nullptr) GTEST_SKIP() << "runs only inside the tests above";
-    if (!setup()) std::exit(3);
-    Game::getIstance();
-    std::exit(0);
 }
 
 }  // namespace

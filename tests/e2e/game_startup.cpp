@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "TestSupport.h"
 
 using olt::GameProcess;
@@ -40,4 +42,27 @@ TEST(GameStartup, NoDisplayFailsClearly) {
     const std::string log = olt::ReadFile("log.txt");
     EXPECT_NE(log.find("Couldn't open the 1024 x 768 OpenGL screen"), std::string::npos) << log;
     EXPECT_NE(log.find("Log successfully closed on "), std::string::npos);
+}
+
+TEST(GameStartup, PlaysAGameAndReturnsToTheTitle) {
+    GameProcess game;
+    ASSERT_TRUE(game.WaitForWindow());
+    ASSERT_TRUE(GameProcess::WaitForLog("Istancing game..."));
+    GameProcess::HoldKey("Return");
+    ASSERT_TRUE(GameProcess::WaitForLog("Entering game...")) << olt::ReadFile("log.txt");
+    // Steer and fire a little so the game runs real ticks.
+    GameProcess::MoveMouse(700, 300);
+    GameProcess::HoldKey("Right", std::chrono::milliseconds(400));
+    GameProcess::HoldButton(1, std::chrono::milliseconds(300));
+    GameProcess::HoldKey("Escape");  // leaves the run
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(game.Running()) << "the run ends back at the title, not out of the program";
+    GameProcess::HoldKey("Escape");  // leaves the title
+    EXPECT_EQ(game.Wait(), 0);
+    const std::string log = olt::ReadFile("log.txt");
+    for (const char* line : {"] Entering game...\n", "] exiting main\n", "] Starting smartGameCleaner\n",
+                             "] Unit istances left = 0\n", "] Particles istances left = 0\n",
+                             "] Closing game...\n"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
 }

@@ -89,6 +89,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::mill
         dup2(fds[1], 2);
         close(fds[0]);
         close(fds[1]);
+        // A sanitizer preload meant for our own programs makes X tools fail their leak check.
+        if (argv[0] == "xdotool") unsetenv("LD_PRELOAD");
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
