@@ -121,6 +121,8 @@ protected:
     void SetUp() override {
         ol::Setup::SetupProgram(true, true, true);
         ol::Setup::SetupScreen(1024, 768, true, 32, 8, 0);
+        ASSERT_EQ(ol::Setup::GetWindowWidth(), 1024) << "no screen";
+        ASSERT_NE(glGetString(GL_VERSION), nullptr) << "no OpenGL context";
         ol::Canvas::Fill(ol::Rgba::BLACK);
     }
     void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
