@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Blenders.h"
@@ -498,6 +499,18 @@ TEST(GraphicsShapeValues, CurveWalksCountTheirStepsUpFront) {
     EXPECT_LT(tiny.At(tiny.steps - 1), 1e9 + 1000);
     EXPECT_GT(tiny.At(tiny.steps - 1), 1e9 + 999);
     EXPECT_EQ(ol::curve::Below(0, 1, 0.0f).steps, ol::curve::MAX_STEPS);
+}
+
+TEST(GraphicsShapeValues, ShapesCanBeOwnedThroughTheBase) {
+    // Deleting a derived shape through the base must run the whole destructor (the sanitizer
+    // build reports a size mismatch otherwise).
+    std::vector<std::unique_ptr<ol::Shape>> shapes;
+    shapes.push_back(std::make_unique<ol::Circle>(ol::Vec2D(1, 2), 3.0f, 1.0f, 0.5f));
+    shapes.push_back(std::make_unique<ol::Rect>(1, 2, 3, 4, 1.0f, 0.0f, 0.5f));
+    shapes.push_back(std::make_unique<ol::Line>(ol::Vec2D(1, 2), ol::Vec2D(3, 4), 1.0f));
+    for (auto& shape : shapes) shape->MoveBy(ol::Vec2D(1, 1));
+    EXPECT_FLOAT_EQ(static_cast<ol::Circle&>(*shapes[0]).pos.x, 2.0f);
+    shapes.clear();
 }
 
 TEST(GraphicsShapeValues, LinesCrossWhereTheFormulaSays) {
