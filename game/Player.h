@@ -1,8 +1,8 @@
 #pragma once
-// The player's ship as the game's tick and input handling see it: steering with inertia, the
-// timed buff, the weapon level, the special weapon's timers and the walls. Weapons that fire
-// projectiles, drawing, the engine trail, the upgrade text and death come with the ship's own
-// rules; until then shootBase and draw do nothing and a ship at 0 hit points simply stays there.
+// The player's ship: steered with inertia, bounced off the battlefield's walls, firing a spread
+// of bullets and homing missiles at the mouse pointer, charging a ring of nova missiles,
+// carrying one timed buff at a time and gaining weapon levels as the score grows. It moves
+// itself (no movement) and, on death, pays 5000 points and respawns in the corner.
 #include <cmath>
 #include <cstdint>
 
@@ -20,92 +20,74 @@ enum Buff : int32_t {
     BUFF_NONE = 5,
 };
 
-class PlayerShip : public Unit {
-public:
-    PlayerShip(float x_, float y_) : Unit(x_, y_) {
-        hp = 1000.0f;
-        maxHp = 1000.0f;
-    }
+// Number of buff ids, "NONE" included.
+constexpr int BUFF_COUNT = 6;
 
-    void update() override {
-        if (buffTimer > 0) {
-            --buffTimer;
-            // Set directly, so that the end of the timer also ends an invulnerability.
-            if (buffTimer == 0) buff = BUFF_NONE;
-        }
-        if (hasBuff(BUFF_REGEN)) modifyHp(0.3f);
-        const float limit = hasBuff(BUFF_SPEED) ? 16.0f : 8.0f;
-        limitBetween(vx, -limit, limit);
-        limitBetween(vy, -limit, limit);
-        x += vx;
-        y += vy;
-        // The walls put the ship back with its edge on the wall, flying away at full speed.
-        const CollisionBox box = getCollisionBox();
-        const float w = box.x2 - box.x1;
-        const float h = box.y2 - box.y1;
-        if (box.x1 < 0.0f) {
-            vx = std::fabs(vx);
-            x = w / 2.0f;
-        }
-        if (box.x2 > BATTLEFIELD_SIZE) {
-            vx = -std::fabs(vx);
-            x = BATTLEFIELD_SIZE - w / 2.0f;
-        }
-        if (box.y1 < 0.0f) {
-            vy = std::fabs(vy);
-            y = h / 2.0f;
-        }
-        if (box.y2 > BATTLEFIELD_SIZE) {
-            vy = -std::fabs(vy);
-            y = BATTLEFIELD_SIZE - h / 2.0f;
-        }
-        vx = isAlmostZero(vx) ? 0.0f : vx * 0.97f;
-        vy = isAlmostZero(vy) ? 0.0f : vy * 0.97f;
-        if (specialCD > 0) --specialCD;
-        if (specialCharge > 0) --specialCharge;
-    }
-    void draw() const override {}
-    // Contact with an enemy unit costs that unit 0.1 hit points.
-    void onCollide(Unit& other) override { other.modifyHp(-0.1f); }
-    void modifyHp(float delta) override {
-        if (hasBuff(BUFF_INVULNERABLE)) return;
-        Unit::modifyHp(delta);
-    }
+class PlayerShip final : public Unit {
+public:
+    // Highest weapon level (shown to the player as 4).
+    static constexpr int MAX_WEAPON_LV = 3;
+    static constexpr float MAX_HP = 1000.0f;
+    static constexpr float HALF_SIZE = 25.0f;
+    // Buff durations in ticks.
+    static constexpr int BUFF_DURATION = 2000;
+    static constexpr int INVULNERABLE_DURATION = 500;
+    // Special weapon: the charge runs this many ticks; the cooldown starts with it.
+    static constexpr int SPECIAL_CHARGE = 40;
+    static constexpr int SPECIAL_COOLDOWN = 1000;
+    static constexpr int NOVA_MISSILES = 40;
+    // Ticks between two missile volleys.
+    static constexpr int MISSILE_COOLDOWN = 200;
+    static constexpr float DEATH_PENALTY = 5000.0f;
+
+    PlayerShip(float x, float y);
+    ~PlayerShip() override;
+
+    // One tick: buff timer, regeneration, speed limit, move, walls, friction, engine trail,
+    // cooldowns and the release of a charged nova.
+    void update() override;
+    void draw() const override;
+    // Contact costs the other unit 0.1 hit points.
+    void onCollide(Unit& other) override;
+    // Nothing changes while invulnerable; at 0 hit points the ship dies and respawns.
+    void modifyHp(float delta) override;
     bool isTargettable() const override { return true; }
     CollisionBox getCollisionBox() const override {
-        return CollisionBox(x - 25.0f, y - 25.0f, x + 25.0f, y + 25.0f);
+        return CollisionBox(x - HALF_SIZE, y - HALF_SIZE, x + HALF_SIZE, y + HALF_SIZE);
     }
-    ol::Rgba getColor() const override { return ol::Rgba::WHITE; }
+    ol::Rgba getColor() const override { return color; }
 
+    // Steering, once per tick for each held direction.
     void slideLeft() { vx -= accel * speedFactor(); }
     void slideRight() { vx += accel * speedFactor(); }
     void slideUp() { vy -= accel * speedFactor(); }
     void slideDown() { vy += accel * speedFactor(); }
 
-    void shootBase() {}
-    void chargeSpecial() {
-        if (specialCD != 0) return;
-        specialCharge = 40;
-        specialCD = 1000;
-    }
+    // Each tick the left button is held: bullets at the pointer and missile volleys.
+    void shootBase();
+    // Each tick the right button is held: starts a charge when the cooldown has run out.
+    void chargeSpecial();
+    // Fires the nova ring; called by update when the charge ends.
+    void shootSpecial();
 
-    // An invulnerability can be neither replaced nor cut short.
-    void setBuff(int id) {
-        if (hasBuff(BUFF_INVULNERABLE)) return;
-        buff = id;
-        buffTimer = id == BUFF_INVULNERABLE ? 500 : 2000;
-    }
+    // A new buff replaces the one held and restarts its timer; an invulnerability can be
+    // neither replaced nor cut short, and ids outside the buff table are ignored.
+    void setBuff(int id);
     int getBuff() const { return buff; }
     bool hasBuff(int id) const { return buff == id; }
+    int getBuffTimer() const { return buffTimer; }
 
     // At most one level per call; levels are never lost.
-    void upgradeWeapon(float score) {
-        static constexpr float thresholds[4] = {5000.0f, 25000.0f, 75000.0f, 150000.0f};
-        if (weaponLv <= 2 && score >= thresholds[weaponLv]) ++weaponLv;
-    }
+    void upgradeWeapon(float score);
     int getWeaponLv() const { return weaponLv; }
-    void setWeaponLv(int level) { weaponLv = level; }
+    // Kept within 0..MAX_WEAPON_LV: the level indexes the weapon tables.
+    void setWeaponLv(int level);
+
     int getSpecialCD() const { return specialCD; }
+    int getSpecialCharge() const { return specialCharge; }
+    int getMainWeapCD() const { return mainWeapCD; }
+    int getMissileCD() const { return missileCD; }
+    float getAngle() const { return angle; }
 
     float getVx() const { return vx; }
     float getVy() const { return vy; }
@@ -114,8 +96,14 @@ public:
         vy = vy_;
     }
 
+    // The ship's colour, white.
+    static const ol::Rgba color;
+    // The score at which level i + 1 is reached from level i.
+    static const float weapLv[4];
+
 private:
     float speedFactor() const { return hasBuff(BUFF_SPEED) ? 1.2f : 1.0f; }
+    void die();
 
     float vx = 0.0f;
     float vy = 0.0f;
@@ -124,7 +112,7 @@ private:
     int missileCD = 0;
     int specialCD = 0;
     int specialCharge = 0;
-    float angle = HALF_PI_F;
+    float angle;
     int weaponLv = 0;
     int buff = BUFF_NONE;
     int buffTimer = 0;
