@@ -1,0 +1,158 @@
+#pragma once
+// Render modes: how one bitmap blit is drawn. A blit that takes a mode calls its operations
+// around and inside the textured quad it draws: Select before, Unselect after, and in between
+// the mode may cut the quad, rewrite its texture coordinates, colour its corners or send the
+// texture coordinates itself. Two modes combine with +.
+#include <cstdint>
+
+#include "Geometry.h"
+#include "Rgba.h"
+#include "TextureInfo.h"
+
+namespace ol {
+
+class Bitmap;
+class MultiMode;
+
+// A corner of the blitted quad.
+enum ETexCoord : int32_t {
+    OL_TC_TOP_LEFT = 0,
+    OL_TC_TOP_RIGHT = 1,
+    OL_TC_BOTTOM_RIGHT = 2,
+    OL_TC_BOTTOM_LEFT = 3,
+};
+
+// The base mode changes nothing. Modes are passed by reference and never deleted through a
+// base pointer, so the destructor is not virtual.
+class RenderMode {
+public:
+    virtual void Select() const {}
+    virtual void Unselect() const {}
+    // Whether SetTexCoord sends the corners' texture coordinates instead of the blit.
+    virtual bool SetsTexCoords() const { return false; }
+    // Sends the texture coordinate(s) of one corner; w and h are the blitted quad's size.
+    virtual void SetTexCoord(ETexCoord corner, OlRectangle<float>& renderRect,
+                             OlTexCoords& texCoords, float w, float h) const;
+    // The area of the quad to fill, from the whole quad (0, 0, w, h).
+    virtual OlRectangle<float> GetRenderRect(OlRectangle<float> rect) const { return rect; }
+    // The part of the image to show, from the whole image.
+    virtual OlTexCoords GetTexCoords(OlTexCoords texCoords) const { return texCoords; }
+
+    // glTexCoord2f of the corner's coordinate in texCoords; an unknown corner logs an error and
+    // sends nothing. The rectangle and the size are not used.
+    static void PrimarySetTexCoord(ETexCoord corner, OlRectangle<float>& renderRect,
+                                   OlTexCoords& texCoords, float w, float h);
+
+    // Both modes, this one first. The result points at both operands: they must outlive every
+    // blit that uses it (a + b + c points at the temporary a + b, so use such a chain within
+    // one full expression).
+    MultiMode operator+(const RenderMode& other) const;
+};
+
+// Mixes the tint colour into everything drawn until Unselect, with the tint's alpha as its
+// strength (through linear fog); alpha is left as it is.
+class TintMode : public RenderMode {
+public:
+    explicit TintMode(Rgba tintColor) : tintColor(tintColor) {}
+    void Select() const override;
+    void Unselect() const override;
+
+    Rgba tintColor;
+};
+
+// Multiplies the blit's alpha by the alpha of a second bitmap placed at (alphaX, alphaY)
+// relative to the blitted bitmap's top-left corner; only the part it covers is drawn. Uses a
+// second texture unit with the combine environment. After the blit texturing is off on both
+// units and unit 0 is the active unit.
+class GainAlphaMode : public RenderMode {
+public:
+    // The bitmap is not owned and must outlive the mode's use.
+    GainAlphaMode(const Bitmap* alphaBitmap, float alphaX, float alphaY)
+        : alphaBitmap(alphaBitmap), alphaX(alphaX), alphaY(alphaY) {}
+    GainAlphaMode(const Bitmap& alphaBitmap, float alphaX, float alphaY)
+        : GainAlphaMode(&alphaBitmap, alphaX, alphaY) {}
+
+    void Select() const override;
+    void Unselect() const override;
+    bool SetsTexCoords() const override { return true; }
+    void SetTexCoord(ETexCoord corner, OlRectangle<float>& renderRect, OlTexCoords& texCoords,
+                     float w, float h) const override;
+    OlRectangle<float> GetRenderRect(OlRectangle<float> rect) const override;
+    OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
+
+    const Bitmap* alphaBitmap;
+    float alphaX, alphaY;
+};
+
+// Stretches one row (direction ROW) or one column (COLUMN) of the image, slicePos pixels
+// from the area's top or left edge, across the whole quad.
+class SliceMultiplyMode : public RenderMode {
+public:
+    static constexpr int ROW = 0;
+    static constexpr int COLUMN = 1;
+
+    SliceMultiplyMode(float slicePos, int direction) : slicePos(slicePos), direction(direction) {}
+    OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
+
+    float slicePos;
+    int direction;
+};
+
+// Cuts the quad and the image together to clipArea (relative to the quad's top-left corner),
+// so the visible part is not stretched.
+class ClippedMode : public RenderMode {
+public:
+    explicit ClippedMode(OlRectangle<float> clipArea) : clipArea(clipArea) {}
+    ClippedMode(float x, float y, float w, float h) : clipArea(x, y, w, h) {}
+
+    OlRectangle<float> GetRenderRect(OlRectangle<float> rect) const override;
+    OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
+
+    OlRectangle<float> clipArea;
+};
+
+// Mirrors the image; two flipping modes combined cancel out.
+class FlippedMode : public RenderMode {
+public:
+    static constexpr int HORIZONTAL = 0;
+    static constexpr int VERTICAL = 1;
+    static constexpr int BOTH = 2;
+
+    explicit FlippedMode(int flipping) : flipping(flipping) {}
+    OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
+
+    int flipping;
+};
+
+// Shades the image with a colour per corner. The blit points at this object's colours, so it
+// must outlive the blit.
+class GradientMode : public RenderMode {
+public:
+    GradientMode(Rgba topLeft, Rgba topRight, Rgba bottomRight, Rgba bottomLeft)
+        : cornerColors{topLeft, topRight, bottomRight, bottomLeft} {}
+    OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
+
+    Rgba cornerColors[4];  // in ETexCoord order
+};
+
+// Two modes applied in order (first, then second). Both are not owned and must outlive the
+// blits that use this mode.
+class MultiMode : public RenderMode {
+public:
+    MultiMode(const RenderMode& first, const RenderMode& second)
+        : first(&first), second(&second) {}
+
+    // Selects first, then second; unselects in the same order.
+    void Select() const override;
+    void Unselect() const override;
+    bool SetsTexCoords() const override;
+    void SetTexCoord(ETexCoord corner, OlRectangle<float>& renderRect, OlTexCoords& texCoords,
+                     float w, float h) const override;
+    OlRectangle<float> GetRenderRect(OlRectangle<float> rect) const override;
+    OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
+
+    const RenderMode* first;
+    const RenderMode* second;
+};
+
+}  // namespace ol
