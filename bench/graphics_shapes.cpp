@@ -1,13 +1,17 @@
 // Per frame, the particle load of a busy game frame: 10,000 sparkle lines (width 4, smoothed,
 // additive blending) and 5,000 small filled circles, drawn through the layer's shapes and by
 // bare immediate-mode calls with the same vertices, side by side. The CPU column is the main
-// thread's time, which is where immediate mode costs; the ratios printed at the end compare it.
+// thread's time, which is where immediate mode costs; the ratios printed at the end compare it,
+// first from the benchmark runs, then from paired frames drawn back to back (the steadier figure
+// on a busy machine).
 // Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" ./bench_graphics_shapes
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -164,6 +168,42 @@ private:
     std::map<std::string, double> single;
 };
 
+// Main-thread CPU seconds.
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double TimeFrame(void (*draw)()) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    const double start = ThreadCpuSeconds();
+    draw();
+    glFinish();
+    return ThreadCpuSeconds() - start;
+}
+
+// The median over rounds of (layer frame / bare frame), the two frames of a round drawn back to
+// back in alternating order: steadier than separate runs when the machine's load drifts.
+double PairedRatio(void (*layer)(), void (*bare)(), int rounds) {
+    std::vector<double> ratios;
+    for (int i = 0; i < rounds; ++i) {
+        double l = 0.0, b = 0.0;
+        if (i % 2 == 0) {
+            l = TimeFrame(layer);
+            b = TimeFrame(bare);
+        } else {
+            b = TimeFrame(bare);
+            l = TimeFrame(layer);
+        }
+        if (b > 0.0) ratios.push_back(l / b);
+    }
+    if (ratios.empty()) return 0.0;
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 }  // namespace
 
 BENCHMARK(Frame<LayerLines>)->Name("Lines/layer")->Unit(benchmark::kMillisecond);
@@ -203,5 +243,12 @@ int main(int argc, char** argv) {
         std::printf("  %-8s %.3f  (%.3f ms / %.3f ms)\n", what, layer / bare, layer * 1e3,
                     bare * 1e3);
     }
+
+    ol::Blenders::Set(ol::BLEND_ADDITIVE);
+    constexpr int kRounds = 31;
+    std::printf("Paired frames, median of %d rounds of layer / bare:\n", kRounds);
+    std::printf("  %-8s %.3f\n", "Lines", PairedRatio(LayerLines, BareLines, kRounds));
+    std::printf("  %-8s %.3f\n", "Circles", PairedRatio(LayerCircles, BareCircles, kRounds));
+    std::printf("  %-8s %.3f\n", "Frame", PairedRatio(LayerFrame, BareFrame, kRounds));
     return 0;
 }
