@@ -1,0 +1,46 @@
+#pragma once
+// The high-score table: the five best results as name and score pairs, best first, kept in the
+// text file "score.dat" of the working directory (one "%s %ld\n" line per entry).
+#include <array>
+#include <cstddef>
+#include <string>
+
+class HighScoreParser {
+public:
+    static constexpr int ENTRIES = 5;
+    // Names longer than this (from a file written elsewhere) are cut to it; the name-entry form
+    // never makes longer ones.
+    static constexpr std::size_t MAX_NAME_LENGTH = 10;
+    static constexpr const char* FILE_NAME = "score.dat";
+    static constexpr const char* DEFAULT_NAME = "DRALUN";
+    static constexpr long DEFAULT_SCORE = 1000;
+
+    HighScoreParser() = default;
+
+    // Reads the table from the file; true when it was read. A file that cannot be opened, or
+    // from which not even the first entry can be read, is logged and replaced by the default
+    // table (written at once); the result is then false.
+    bool loadFromDisk();
+    // Five default entries, saved at once.
+    void createDefaultData();
+    // Writes the whole file; false (and a log line) when it cannot be written, the table in
+    // memory staying as it is.
+    bool saveToDisk() const;
+    // Loads the table, then: does the score beat the fifth entry?
+    bool isTopScore(float score);
+    // Loads the table, puts the entry in the fifth place, lets it rise above every strictly
+    // lower score and saves. The name is kept one word of at most MAX_NAME_LENGTH bytes.
+    void pushScore(std::string name, long score);
+
+    // Entry i (0 best) as last loaded or changed; outside 0..4 an empty name and 0.
+    std::string getName(int i) const;
+    long getScore(int i) const;
+
+    // What a name becomes in the table: white space and NUL bytes dropped, cut to
+    // MAX_NAME_LENGTH bytes; the default name when nothing is left.
+    static std::string cleanName(const std::string& name);
+
+private:
+    std::array<std::string, ENTRIES> names;
+    std::array<long, ENTRIES> scores{};
+};
