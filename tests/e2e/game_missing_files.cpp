@@ -98,7 +98,7 @@ TEST_F(GameMissingFiles, WithEveryFileTheGameIsBuilt) {
     olt::GameProcess game("./program");
     ASSERT_TRUE(game.WaitForWindow());
     ASSERT_TRUE(olt::GameProcess::WaitForLog("Istancing game..."));
-    olt::GameProcess::HoldKey("Escape");
+    olt::GameProcess::PressUntil("Escape", [&] { return !game.Running(); });
     EXPECT_EQ(game.Wait(), 0);
     std::vector<std::string> want = {"entering main", "Istancing game..."};
     for (const std::string& l : SpriteLines(loadOrder.size())) want.push_back(l);

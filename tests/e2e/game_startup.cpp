@@ -11,7 +11,7 @@ TEST(GameStartup, StartsAndQuitsWithEsc) {
     GameProcess game;
     ASSERT_TRUE(GameProcess::WaitForLog("entering main")) << olt::ReadFile("log.txt");
     ASSERT_TRUE(game.WaitForWindow());
-    GameProcess::HoldKey("Escape");
+    GameProcess::PressUntil("Escape", [&] { return !game.Running(); });
     const int status = game.Wait();
     EXPECT_EQ(status, 0);
 
@@ -48,8 +48,9 @@ TEST(GameStartup, PlaysAGameAndReturnsToTheTitle) {
     GameProcess game;
     ASSERT_TRUE(game.WaitForWindow());
     ASSERT_TRUE(GameProcess::WaitForLog("Istancing game..."));
-    GameProcess::HoldKey("Return");
-    ASSERT_TRUE(GameProcess::WaitForLog("Entering game...")) << olt::ReadFile("log.txt");
+    ASSERT_TRUE(GameProcess::PressUntil("Return", [] {
+        return olt::ReadFile("log.txt").find("Entering game...") != std::string::npos;
+    })) << olt::ReadFile("log.txt");
     // Steer and fire a little so the game runs real ticks.
     GameProcess::MoveMouse(700, 300);
     GameProcess::HoldKey("Right", std::chrono::milliseconds(400));

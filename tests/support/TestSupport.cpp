@@ -217,6 +217,15 @@ void GameProcess::HoldKey(const std::string& key, std::chrono::milliseconds hold
     RunProcess({"xdotool", "keyup", key});
 }
 
+bool GameProcess::PressUntil(const std::string& key, const std::function<bool()>& done,
+                             std::chrono::milliseconds timeout) {
+    return WaitFor([&] {
+        if (done()) return true;
+        HoldKey(key);
+        return done();
+    }, timeout, std::chrono::milliseconds(100));
+}
+
 void GameProcess::MoveMouse(int x, int y) {
     RunProcess({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
 }

@@ -71,6 +71,10 @@ public:
                            const std::string& file = "log.txt");
     // Keys are xdotool key names ("Escape", "Return", "x", "Left"); held long enough for polling.
     static void HoldKey(const std::string& key, std::chrono::milliseconds hold = std::chrono::milliseconds(150));
+    // Holds key again and again until done() holds (the program may still be loading when the
+    // first press comes); returns whether it did within the time-out.
+    static bool PressUntil(const std::string& key, const std::function<bool()>& done,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(30));
     static void MoveMouse(int x, int y);
     static void HoldButton(int button, std::chrono::milliseconds hold = std::chrono::milliseconds(150));
 
