@@ -34,44 +34,6 @@ std::unordered_set<uint64_t>& LiveSerials() {
 }
 uint64_t nextSerial = 1;
 
-// The width in pixels of a UTF-8 text as the renderer would draw it: the summed 26.6 pen
-// advances rounded up (for a rotated renderer, the box around the rotated advance and line
-// height). Malformed sequences measure as '?'; a code of 0 ends the text.
-int TextWidthUtf8(GLYPH_REND* rend, const char* text) {
-    if (rend == nullptr || text == nullptr) return 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    int64_t sx = 0;
-    for (;;) {
-        uint64_t code = *p;
-        if (code < 0x80) {
-            ++p;
-        } else {
-            int n = 0;
-            while (n < 8 && (*p & (0x80u >> n)) != 0) ++n;
-            code = n == 8 ? 0 : (*p & ((1u << (8 - n)) - 1));
-            ++p;
-            for (int k = 1; k < n; ++k) {
-                if ((*p & 0xC0u) != 0x80u) {
-                    code = '?';
-                    break;
-                }
-                code = code * 64 + (*p & 0x3Fu);
-                ++p;
-            }
-        }
-        if (code == 0) break;
-        if (code > GK_MAX_CODE || rend->face == nullptr) continue;
-        GLYPH* glyph = _gk_rend_obtain_glyph(rend, static_cast<uint32_t>(code));
-        if (glyph == nullptr) continue;
-        sx += glyph->advance_x;
-        if (glyph->index == nullptr) _gk_unload_glyph(glyph);
-    }
-    if (rend->angle == 0.0) return static_cast<int>((sx + 63) >> 6);
-    const double t = rend->text_height;
-    const int64_t a = std::llabs(static_cast<int64_t>(t * std::sin(rend->angle)));
-    return static_cast<int>((std::llabs(sx) + a + 63) >> 6);
-}
-
 }  // namespace
 
 // ---- Layout ---------------------------------------------------------------------------------
@@ -399,7 +361,7 @@ void TextRenderer::DrawLine(const std::string& line, int x, int y) const {
 }
 
 int TextRenderer::MeasureWidth(const std::string& text) const {
-    return TextWidthUtf8(rend, text.c_str());
+    return gk_text_width_utf8(rend, text.c_str());
 }
 
 int TextRenderer::Ascender() const { return gk_rend_ascender_pixels(rend); }

@@ -106,3 +106,63 @@ int gk_keeper_glyph_limit(const GLYPH_KEEP* keeper);
 int gk_keeper_byte_count(const GLYPH_KEEP* keeper);
 int gk_keeper_byte_limit(const GLYPH_KEEP* keeper);
 void gk_rend_set_keeper(GLYPH_REND* rend, GLYPH_KEEP* keeper);
+
+// ---- Measuring ------------------------------------------------------------------------------
+// Boxes and advances of what a renderer would draw. Texts are NUL-terminated: UTF-8 bytes,
+// UTF-16 units or UTF-32 units; UTF-16 and UTF-32 texts may start with a byte-order mark
+// U+FEFF in either byte order. Advances are 26.6 (the "_subpixel" ones) or whole pixels, with
+// y counted downward. Missing or invalid input gives zeros; nothing reports an error.
+void gk_glyph_size(GLYPH_REND* rend, uint32_t code, int* width, int* height);
+int gk_glyph_width(GLYPH_REND* rend, uint32_t code);
+int gk_glyph_height(GLYPH_REND* rend, uint32_t code);
+void gk_char_size(GLYPH_REND* rend, uint32_t code, int* width, int* height);
+int gk_char_width(GLYPH_REND* rend, uint32_t code);
+int gk_char_height(GLYPH_REND* rend, uint32_t code);
+void gk_text_size_utf8(GLYPH_REND* rend, const char* text, int* width, int* height);
+void gk_text_size_utf16(GLYPH_REND* rend, const uint16_t* text, int* width, int* height);
+void gk_text_size_utf32(GLYPH_REND* rend, const uint32_t* text, int* width, int* height);
+int gk_text_width_utf8(GLYPH_REND* rend, const char* text);
+int gk_text_width_utf16(GLYPH_REND* rend, const uint16_t* text);
+int gk_text_width_utf32(GLYPH_REND* rend, const uint32_t* text);
+int gk_text_height_utf8(GLYPH_REND* rend, const char* text);
+int gk_text_height_utf16(GLYPH_REND* rend, const uint16_t* text);
+int gk_text_height_utf32(GLYPH_REND* rend, const uint32_t* text);
+void gk_char_advance_subpixel(GLYPH_REND* rend, uint32_t code, int* x, int* y);
+void gk_text_advance_subpixel_utf8(GLYPH_REND* rend, const char* text, int* x, int* y);
+void gk_text_advance_subpixel_utf16(GLYPH_REND* rend, const uint16_t* text, int* x, int* y);
+void gk_text_advance_subpixel_utf32(GLYPH_REND* rend, const uint32_t* text, int* x, int* y);
+void gk_char_advance(GLYPH_REND* rend, uint32_t code, int* x, int* y);
+void gk_text_advance_utf8(GLYPH_REND* rend, const char* text, int* x, int* y);
+void gk_text_advance_utf16(GLYPH_REND* rend, const uint16_t* text, int* x, int* y);
+void gk_text_advance_utf32(GLYPH_REND* rend, const uint32_t* text, int* x, int* y);
+
+// ---- Remapping ------------------------------------------------------------------------------
+// Code of face draws as target_code of target_face (also when face has the code itself); a
+// target code of 0 draws nothing. Unload a target face only after unmapping what points to it.
+void gk_remap_character(GLYPH_FACE* face, uint32_t code, GLYPH_FACE* target_face, uint32_t target_code);
+void gk_unmap_character(GLYPH_FACE* face, uint32_t code);
+void gk_remap_range(GLYPH_FACE* face, uint32_t first_code, GLYPH_FACE* target_face, uint32_t first_target_code,
+                    int count);
+void gk_unmap_range(GLYPH_FACE* face, uint32_t first_code, int count);
+
+// ---- Precaching (only for a renderer with a keeper) -----------------------------------------
+void gk_precache_char(GLYPH_REND* rend, uint32_t code);
+void gk_precache_range(GLYPH_REND* rend, uint32_t first_code, uint32_t last_code);
+void gk_precache_set_utf8(GLYPH_REND* rend, const char* text);
+void gk_precache_set_utf16(GLYPH_REND* rend, const uint16_t* text);
+void gk_precache_set_utf32(GLYPH_REND* rend, const uint32_t* text);
+
+// ---- Allegro memory bitmaps -----------------------------------------------------------------
+// They obtain the glyphs (filling a keeper like any reader) but draw no pixels; only
+// gk_render_char moves its pen, by the glyph's advance.
+struct BITMAP;
+void gk_put_char(BITMAP* bmp, GLYPH_REND* rend, uint32_t code, int x, int y);
+void gk_put_char_center(BITMAP* bmp, GLYPH_REND* rend, uint32_t code, int x, int y);
+void gk_render_char(BITMAP* bmp, GLYPH_REND* rend, uint32_t code, int* x, int* y);
+void gk_render_line_utf8(BITMAP* bmp, GLYPH_REND* rend, const char* text, int x, int y);
+void gk_render_line_utf16(BITMAP* bmp, GLYPH_REND* rend, const uint16_t* text, int x, int y);
+void gk_render_line_utf32(BITMAP* bmp, GLYPH_REND* rend, const uint32_t* text, int x, int y);
+
+// ---- Dumps through the message hook ---------------------------------------------------------
+void gk_rend_debug(const GLYPH_REND* rend);
+void gk_keeper_debug(const GLYPH_KEEP* keeper);
