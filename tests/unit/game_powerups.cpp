@@ -45,6 +45,9 @@ protected:
         game->initGame();
         game->particles.clearAll();
     }
+    // Power-ups still listed would burst when the game is deleted at process exit, drawing from
+    // a random source that may be gone by then; they go while the script still serves.
+    void TearDown() override { clearUnitList(game->powerups); }
     PlayerShip& ship() { return game->player; }
     // Lets a running invulnerability end.
     void endInvulnerability() {
