@@ -99,6 +99,12 @@ public:
     // The render target is restored afterwards.
     BITMAP* GetMemoryBitmap() const;
     BITMAP* GetMemoryBitmap(int x, int y, int w, int h) const;
+    // Copies the back buffer's area of the bitmap's size at (x, y), clipped to the screen,
+    // into the texture; each copied pixel keeps its place in the image.
+    void CopyFromScreen(int x, int y);
+    // Writes the image to a file of a type Allegro knows by the name's extension (".png"
+    // included); fails silently.
+    void Save(const char* filename) const;
 
     // --- drawing (positions in pixels, angles in radians, opacity a factor) ---
     void Blit(float x, float y, float opacity = 1.0f) const;

@@ -1,0 +1,41 @@
+#include "Effects.h"
+
+#include <algorithm>
+
+#include "Bitmap.h"
+#include "InitOrder.h"
+#include "Setup.h"
+
+namespace ol {
+
+Bitmap* Effect::screenDump = nullptr;
+std::list<Effect*> EffectSystem::enabledEffects OL_INIT_LAYER;
+
+Bitmap* Effect::GetScreenDump() {
+    if (screenDump == nullptr) InitScreenDump();
+    return screenDump;
+}
+
+void Effect::InitScreenDump() {
+    screenDump = new Bitmap(Setup::GetWindowWidth(), Setup::GetWindowHeight());
+}
+
+void EffectSystem::Enable(Effect* effect) { enabledEffects.push_back(effect); }
+
+void EffectSystem::Disable(Effect* effect) { enabledEffects.remove(effect); }
+
+void EffectSystem::DisableAll() { enabledEffects.clear(); }
+
+void EffectSystem::Apply() {
+    // Walked on a copy: an effect may enable or disable effects (itself included) while it
+    // is applied, which would invalidate a walk over the list itself. One disabled meanwhile
+    // is skipped, since its owner may have deleted it.
+    const std::list<Effect*> effects = enabledEffects;
+    for (Effect* effect : effects) {
+        if (effect == nullptr) continue;
+        if (std::find(enabledEffects.begin(), enabledEffects.end(), effect) == enabledEffects.end()) continue;
+        effect->Apply();
+    }
+}
+
+}  // namespace ol
