@@ -1,5 +1,6 @@
 // The phase clock: one game second per 100 ticks, the phase changes at fixed seconds, the bosses
 // arrive with phases 7 and 11, and the spawner rolls each second that begins without a boss.
+#include "Bosses.h"
 #include "Game.h"
 #include "Log.h"
 #include "Rgba.h"
@@ -13,8 +14,8 @@ constexpr int LAST_ENDING_PHASE = 11;
 constexpr int FIRST_BOSS_PHASE = 7;
 constexpr int SECOND_BOSS_PHASE = 11;
 
-Game::UnitMaker firstBossMaker = nullptr;
-Game::UnitMaker secondBossMaker = nullptr;
+Game::UnitMaker firstBossMaker = makeSuperballBoss;
+Game::UnitMaker secondBossMaker = makeCrabBoss;
 
 }  // namespace
 
