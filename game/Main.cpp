@@ -5,15 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
+#include <utility>
 
 #include "Blenders.h"
 #include "Canvas.h"
 #include "Game.h"
 #include "GameLoop.h"
-#include "Input.h"
+#include "HSForm.h"
+#include "HSParser.h"
 #include "InitOrder.h"
 #include "Rgba.h"
 #include "Setup.h"
+#include "Splash.h"
 
 Logger myLog OL_INIT_GAME_LOG;
 std::atomic<int> speedCounter{0};
@@ -52,6 +56,17 @@ void runGame(LoopGame& game, FramePresenter& frame, std::atomic<int>& counter) {
     }
 }
 
+long truncatedScore(float score) {
+    // Truncation toward zero; scores beyond the range of long stand at its bounds instead of
+    // making an undefined conversion.
+    constexpr float limit = 9223372036854775808.0f;  // 2^63
+    static_assert(std::numeric_limits<long>::max() == 9223372036854775807L, "64-bit long");
+    if (score != score) return 0;
+    if (score >= limit) return std::numeric_limits<long>::max();
+    if (score < -limit) return std::numeric_limits<long>::min();
+    return static_cast<long>(score);
+}
+
 void registerScore(float score, ScoreTable& table,
                    const std::function<std::unique_ptr<NameEntry>()>& makeForm) {
     if (!table.isTopScore(score)) return;
@@ -59,7 +74,7 @@ void registerScore(float score, ScoreTable& table,
     {
         std::unique_ptr<NameEntry> form = makeForm();
         name = form->getName();
-        table.pushScore(name, static_cast<long>(score));
+        table.pushScore(name, truncatedScore(score));
     }
 }
 
@@ -67,42 +82,45 @@ void ScreenFrame::clear() { ol::Canvas::Fill(ol::Rgba::BLACK); }
 
 void ScreenFrame::present() { ol::Canvas::Refresh(); }
 
+namespace {
+
+// The end-of-game step's view of the high-score table and the name-entry form.
+class ParserTable final : public ScoreTable {
+public:
+    bool isTopScore(float score) override { return parser.isTopScore(score); }
+    void pushScore(std::string name, long score) override { parser.pushScore(std::move(name), score); }
+
+private:
+    HighScoreParser parser;
+};
+
+class FormEntry final : public NameEntry {
+public:
+    std::string getName() override { return form.getName(); }
+
+private:
+    HSForm form;
+};
+
+}  // namespace
+
 void play() {
     Game& game = *Game::getIstance();
     GameLoop loop(game);
     ScreenFrame frame;
     runGame(loop, frame, speedCounter);
+    ParserTable table;
+    registerScore(game.getScore(), table, [] { return std::make_unique<FormEntry>(); });
 }
-
-namespace {
-
-// Until the title screen exists, a black screen stands in for it: Enter plays, Esc quits
-// (Esc wins when both are down). Keys still held from the game must be let go first.
-bool interimTitle() {
-    ScreenFrame frame;
-    const Input& input = currentInput();
-    speedCounter = 0;
-    bool armed = false;
-    while (true) {
-        const bool esc = input.isKeyDown(KEY_ESC);
-        const bool enter = input.isKeyDown(KEY_ENTER);
-        if (armed && esc) return false;
-        if (armed && enter) return true;
-        if (!esc && !enter) armed = true;
-        frame.clear();
-        frame.present();
-    }
-}
-
-}  // namespace
 
 int gameMain() {
     if (!setup()) return -1;
     myLog.log("entering main");
-    // The game object is built when the title first opens: sprites and HUD font, or an exit.
-    speedCounter = 0;
-    Game::getIstance()->setCameraXY(0, 0);
-    while (interimTitle()) play();
-    myLog.log("exiting main");
+    {
+        // The first opening builds the game object: sprites and HUD font, or an exit.
+        SplashScreen splash;
+        while (splash.showSplash()) play();
+        myLog.log("exiting main");
+    }
     return 0;
 }

@@ -58,6 +58,9 @@ public:
     virtual std::string getName() = 0;
 };
 
+// The score as the table stores it: truncated toward zero, held within the range of long.
+long truncatedScore(float score);
+
 // Offers the name-entry form (made only for a top score) and stores the entry.
 void registerScore(float score, ScoreTable& table,
                    const std::function<std::unique_ptr<NameEntry>()>& makeForm);

@@ -6,6 +6,16 @@
 
 using olt::GameProcess;
 
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
 TEST(GameStartup, StartsAndQuitsWithEsc) {
     olt::WriteFile("layer.log", "stale line from an earlier run\n");
     GameProcess game;
@@ -55,13 +65,21 @@ TEST(GameStartup, PlaysAGameAndReturnsToTheTitle) {
     GameProcess::MoveMouse(700, 300);
     GameProcess::HoldKey("Right", std::chrono::milliseconds(400));
     GameProcess::HoldButton(1, std::chrono::milliseconds(300));
-    GameProcess::HoldKey("Escape");  // leaves the run
+    // Esc opens the quit dialog, which holds the run until it is answered.
+    GameProcess::HoldKey("Escape");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(game.Running()) << "the run ends back at the title, not out of the program";
-    GameProcess::HoldKey("Escape");  // leaves the title
+    ASSERT_TRUE(game.Running());
+    EXPECT_EQ(Count(olt::ReadFile("log.txt"), "] entering splash\n"), 1u) << "the run must wait for an answer";
+    // Y ends the run: back at the title, not out of the program.
+    ASSERT_TRUE(GameProcess::PressUntil("y", [] {
+        return Count(olt::ReadFile("log.txt"), "] entering splash\n") == 2;
+    })) << olt::ReadFile("log.txt");
+    ASSERT_TRUE(game.Running());
+    GameProcess::PressUntil("Escape", [&] { return !game.Running(); });  // leaves the title
     EXPECT_EQ(game.Wait(), 0);
     const std::string log = olt::ReadFile("log.txt");
-    for (const char* line : {"] Entering game...\n", "] exiting main\n", "] Starting smartGameCleaner\n",
+    EXPECT_EQ(log.find("] Entering HSForm\n"), std::string::npos) << "a score this low is no top score";
+    for (const char* line : {"] Entering game...\n", "] exiting main\n", "] destroying splash...\n", "] Starting smartGameCleaner\n",
                              "] Unit istances left = 0\n", "] Particles istances left = 0\n",
                              "] Closing game...\n"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
