@@ -88,6 +88,15 @@ TEST_F(ShipKinds, MotherChasesThePlayerAndItsChildCirclesTheLaunchPoint) {
     }
 }
 
+TEST_F(ShipKinds, ALaunchedChildMovesAndFiresInTheTickOfItsBirth) {
+    game->ships.push_back(new MotherShip(1000.0f, 300.0f));
+    game->handleShips();
+    ASSERT_EQ(game->ships.size(), 2u);
+    const Unit* const child = game->ships.back();
+    EXPECT_NEAR(child->getX(), 999.7f + 70.0f, 1e-3);
+    EXPECT_EQ(game->enemyBullets.size(), 1u);
+}
+
 TEST_F(ShipKinds, MotherDeathBurstsAndShakesTheCamera) {
     delete new MotherShip(1000.0f, 300.0f);
     EXPECT_EQ(game->particles.getCount(), 70);
@@ -173,6 +182,42 @@ TEST_F(ShipKinds, BlackHoleOpacityPulsesBetweenPointThreeAndOne) {
     EXPECT_EQ(lowest, 0.3f);
     // 35 updates from top to bottom: 200 updates turn 5 times.
     EXPECT_EQ(turns, 5);
+}
+
+int particlesIn(const ParticleBox& box, const ol::Rgba& color) {
+    int n = 0;
+    for (const auto& p : box.getParticles()) {
+        const ol::Rgba& c = p->getColor();
+        n += c.r == color.r && c.g == color.g && c.b == color.b && c.a == color.a;
+    }
+    return n;
+}
+
+TEST_F(ShipKinds, BlackHolesShareOneCadenceOfSparklesAndRingsWhileDrawn) {
+    // Drawing without a screen: the sprites are empty and nothing reaches a display.
+    BlackHoleShip a(1000.0f, 1000.0f);
+    BlackHoleShip b(1500.0f, 1500.0f);
+    // Any 30 consecutive draws, of one hole or of both in turn, hold 5 sparkles (one every 6th
+    // draw) and 6 rings of 70 sparks (one every 5th).
+    for (int i = 0; i < 15; ++i) a.draw();
+    for (int i = 0; i < 15; ++i) b.draw();
+    game->particles.clearAll();
+    for (int i = 0; i < 15; ++i) {
+        a.draw();
+        b.draw();
+    }
+    EXPECT_EQ(particlesIn(game->particles, BlackHoleShip::color), 5);
+    EXPECT_EQ(particlesIn(game->particles, BlackHoleShip::magneticfieldColor), 6 * 70);
+    // Updates emit nothing.
+    game->particles.clearAll();
+    for (int i = 0; i < 30; ++i) a.update();
+    EXPECT_EQ(game->particles.getCount(), 0);
+}
+
+TEST_F(ShipKinds, HealBotSparklesInEveryDrawnFrame) {
+    HealBotShip bot(1000.0f, 1000.0f);
+    for (int i = 0; i < 7; ++i) bot.draw();
+    EXPECT_EQ(particlesIn(game->particles, HealBotShip::color), 7);
 }
 
 TEST_F(ShipKinds, BlackHoleDiesWithoutEffects) {
