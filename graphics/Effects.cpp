@@ -1,6 +1,7 @@
 #include "Effects.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Bitmap.h"
 #include "InitOrder.h"
@@ -17,6 +18,10 @@ Bitmap* Effect::GetScreenDump() {
 }
 
 void Effect::InitScreenDump() {
+    // Effects may still hold the previous bitmap, so it is not deleted; it is kept here, like
+    // the current one, until the process ends, instead of being lost.
+    static auto* retired = new std::vector<Bitmap*>();
+    if (screenDump != nullptr) retired->push_back(screenDump);
     screenDump = new Bitmap(Setup::GetWindowWidth(), Setup::GetWindowHeight());
 }
 
