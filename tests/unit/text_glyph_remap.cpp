@@ -359,3 +359,24 @@ TEST_F(Remap, DebugDumps) {
     EXPECT_EQ(lines[3], "[glyph]    no GLYPH_INDEX / GLYPH_KEEP object associated\n");
     EXPECT_EQ(lines[4], "[glyph]    ascender is 0.000 pixels\n");
 }
+
+TEST_F(Remap, TargetWithoutTheCodeFallsBackToTheUndefinedCharacter) {
+    GLYPH_FACE* few = gk_load_face_from_file(Fixture("few.ttf").c_str(), 0);
+    ASSERT_NE(few, nullptr);
+    ASSERT_EQ(gk_face_has_own_character(few, 'Z'), 0);
+    GLYPH_REND* r = gk_create_renderer(a, nullptr);
+    ASSERT_EQ(gk_rend_set_size_pixels(r, 24, 24), 1);
+    gk_remap_character(a, 'W', few, 'Z');
+    EXPECT_EQ(gk_face_has_character(a, 'W'), 0);
+    const gkt::Reference question = gkt::FreeTypeRender(kDejaVu, '?', 24 * 64, 24 * 64, 8, 0);
+    {
+        Owned g{_gk_rend_obtain_glyph(r, 'W')};
+        ASSERT_NE(g.g, nullptr);
+        EXPECT_EQ(g.g->code, static_cast<uint32_t>('?'));
+        EXPECT_EQ(gkt::Coverage(g.g), question.coverage);
+    }
+    EXPECT_EQ(gk_text_width_utf8(r, "W"), static_cast<int>((question.advance_x + 63) >> 6));
+    // Without an undefined character the remapped code measures nothing.
+    gk_rend_set_undefined_char(r, 0);
+    EXPECT_EQ(gk_text_width_utf8(r, "W"), 0);
+}
