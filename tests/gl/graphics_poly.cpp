@@ -171,7 +171,8 @@ TEST_F(GraphicsPoly, MitredBandCornersStandTheWidthFromBothEdges) {
         // The duplicate is skipped, so it adds no corner of its own.
         {"repeated corner", {{100, 100}, {110, 100}, {110, 100}, {110, 110}, {100, 110}}},
         // Closed by repeating the first corner: the incoming direction comes from (100, 110).
-        {"closed by repeating the first", {{100, 100}, {110, 100}, {110, 110}, {100, 110}, {100, 100}}},
+        {"closed by repeating the first",
+         {{100, 100}, {110, 100}, {110, 110}, {100, 110}, {100, 100}}},
         {"started elsewhere", {{110, 110}, {100, 110}, {100, 100}, {110, 100}}},
     };
     for (const Case& c : cases) {
@@ -200,8 +201,10 @@ TEST_F(GraphicsPoly, ASharpCornerGetsALongMitreOnItsBisector) {
     const double reach = 1.5 / std::sin(halfAngle);
     bool beyond = false, within = false;
     for (const auto& c : corners) {
-        if (std::fabs(c.second - 100) < 1e-3 && std::fabs(c.first - (200 + reach)) < 1e-2) beyond = true;
-        if (std::fabs(c.second - 100) < 1e-3 && std::fabs(c.first - (200 - reach)) < 1e-2) within = true;
+        if (std::fabs(c.second - 100) < 1e-3 && std::fabs(c.first - (200 + reach)) < 1e-2)
+            beyond = true;
+        if (std::fabs(c.second - 100) < 1e-3 && std::fabs(c.first - (200 - reach)) < 1e-2)
+            within = true;
     }
     EXPECT_TRUE(beyond);
     EXPECT_TRUE(within);
@@ -408,7 +411,8 @@ TEST_F(GraphicsPoly, SkipsGrowWithTheImageAreaAndShrinkWithTheAccuracy) {
             Bitmap b;
             const int before = CountLogLines(SkipLine(c.skips));
             ASSERT_TRUE(b.Load(image, 0, ol::FLAG_COLLISION_POLYGON));
-            EXPECT_EQ(CountLogLines(SkipLine(c.skips)), before + 1) << c.w << " x " << c.h << " at " << c.accuracy;
+            EXPECT_EQ(CountLogLines(SkipLine(c.skips)), before + 1)
+                << c.w << " x " << c.h << " at " << c.accuracy;
             ASSERT_NE(b.GetCollisionPoly(), nullptr);
             EXPECT_EQ(b.GetCollisionPoly()->GetRotationPivot().x, c.w / 2);
             EXPECT_EQ(b.GetCollisionPoly()->GetRotationPivot().y, c.h / 2);
@@ -426,9 +430,12 @@ TEST_F(GraphicsPoly, ABitmapsPolygonCollidesWhereItsPictureDoes) {
     // The blocks are 9 wide between corner pixels: moved by (8, 2) they overlap, by (10, 2)
     // they do not. (Moved along x alone their top and bottom edges would be collinear and
     // nothing would cross.)
-    EXPECT_TRUE(pa.DoCollisionTest(pb, ol::Placement(), ol::Placement(Vec2D(8, 2)), false).isCollision);
-    EXPECT_FALSE(pa.DoCollisionTest(pb, ol::Placement(), ol::Placement(Vec2D(10, 2)), false).isCollision);
-    EXPECT_FALSE(pa.DoCollisionTest(pb, ol::Placement(), ol::Placement(Vec2D(8, 0)), false).isCollision);
+    EXPECT_TRUE(
+        pa.DoCollisionTest(pb, ol::Placement(), ol::Placement(Vec2D(8, 2)), false).isCollision);
+    EXPECT_FALSE(
+        pa.DoCollisionTest(pb, ol::Placement(), ol::Placement(Vec2D(10, 2)), false).isCollision);
+    EXPECT_FALSE(
+        pa.DoCollisionTest(pb, ol::Placement(), ol::Placement(Vec2D(8, 0)), false).isCollision);
     // Turned a quarter (counter-clockwise on screen) about the pivot (10, 10), the block covers
     // columns 5 .. 11 and rows 6 .. 15: moved by (2, 0) it reaches across the other's bottom
     // edge, moved by (2, 6) it lies below it.

@@ -102,10 +102,14 @@ TEST(GraphicsCollision, UnitSquaresPlacedAgainstEachOther) {
         {"3 apart", Placement(Vec2D(0, 0)), Placement(Vec2D(3, 0)), false},
         {"moved together", Placement(Vec2D(7, -2)), Placement(Vec2D(7.5f, -2)), true},
         // Turned by 45 degrees about its centre (1.7, 0.5) its left corner reaches x = 0.99.
-        {"turned corner pokes in", Placement(Vec2D(0, 0)), Placement(Vec2D(1.2f, 0), kPi / 4), true},
-        {"turned corner stays out", Placement(Vec2D(0, 0)), Placement(Vec2D(1.3f, 0), kPi / 4), false},
-        {"both turned, apart", Placement(Vec2D(0, 0), kPi / 4), Placement(Vec2D(1.5f, 0), kPi / 4), false},
-        {"both turned, overlapping", Placement(Vec2D(0, 0), kPi / 4), Placement(Vec2D(1.3f, 0), kPi / 4), true},
+        {"turned corner pokes in", Placement(Vec2D(0, 0)), Placement(Vec2D(1.2f, 0), kPi / 4),
+         true},
+        {"turned corner stays out", Placement(Vec2D(0, 0)), Placement(Vec2D(1.3f, 0), kPi / 4),
+         false},
+        {"both turned, apart", Placement(Vec2D(0, 0), kPi / 4), Placement(Vec2D(1.5f, 0), kPi / 4),
+         false},
+        {"both turned, overlapping", Placement(Vec2D(0, 0), kPi / 4),
+         Placement(Vec2D(1.3f, 0), kPi / 4), true},
         // Stretched about its centre (2.9, 0.5): half-widths 1.5 and 2.
         {"stretched 3, apart", Placement(Vec2D(0, 0)), Placement(Vec2D(2.4f, 0), 0, 3), false},
         {"stretched 4, overlapping", Placement(Vec2D(0, 0)), Placement(Vec2D(2.4f, 0), 0, 4), true},
@@ -114,7 +118,8 @@ TEST(GraphicsCollision, UnitSquaresPlacedAgainstEachOther) {
     };
     const Poly square = UnitSquare();
     for (const Case& c : cases) {
-        EXPECT_EQ(square.DoCollisionTest(square, c.a, c.b, false).isCollision, c.collides) << c.name;
+        EXPECT_EQ(square.DoCollisionTest(square, c.a, c.b, false).isCollision, c.collides)
+            << c.name;
         EXPECT_EQ(square.DoCollisionTest(square, c.b, c.a, true).isCollision, c.collides)
             << c.name << " (reversed)";
     }
@@ -124,8 +129,9 @@ TEST(GraphicsCollision, ContainmentIsNoCollision) {
     const Poly big = Make({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, Vec2D(5, 5));
     const Poly small = UnitSquare();
     // The small square scaled by 0.1 in the middle of the big one, and unscaled in the middle.
-    EXPECT_FALSE(big.DoCollisionTest(small, Placement(), Placement(Vec2D(4.5f, 4.5f), 0, 0.1f), true)
-                     .isCollision);
+    EXPECT_FALSE(
+        big.DoCollisionTest(small, Placement(), Placement(Vec2D(4.5f, 4.5f), 0, 0.1f), true)
+            .isCollision);
     EXPECT_FALSE(small.DoCollisionTest(big, Placement(Vec2D(4.5f, 4.5f)), Placement(), true)
                      .isCollision);
     // Grown to 12 about the middle it holds the big square, again without a crossing; moved to
@@ -136,25 +142,32 @@ TEST(GraphicsCollision, ContainmentIsNoCollision) {
                     .isCollision);
 }
 
-TEST(GraphicsCollision, TouchingFromOutsideIsNoCollision) {
-    // The orientation test is strict, so a corner lying on the other's edge or corner decides
-    // nothing: shapes that only touch do not collide, while shapes pushed a little into each
-    // other do.
+TEST(GraphicsCollision, TouchingDependsOnTheWindingOfTheCorners) {
+    // The orientation test is strict: a corner lying on the other's edge counts as on neither
+    // side. So for squares wound clockwise on the screen shapes that only touch do not collide;
+    // wound the other way (as the tracer winds its outlines) a corner resting on a corner or
+    // an edge does; shapes pushed a little into each other always collide.
     const Poly square = UnitSquare();
+    const Poly reversed = Make({{0, 1}, {1, 1}, {1, 0}, {0, 0}}, Vec2D(0.5f, 0.5f));
     struct Touch {
         const char* name;
         Vec2D at;
         bool collides;
+        bool reversedCollides;
     } cases[] = {
-        {"corner to corner", Vec2D(1, 1), false},
-        {"sharing an edge", Vec2D(1, 0), false},
-        {"sharing half an edge", Vec2D(1, 0.5f), false},
-        {"a hair into the shared edge", Vec2D(0.999f, 0.5f), true},
+        {"corner to corner", Vec2D(1, 1), false, true},
+        {"sharing an edge", Vec2D(1, 0), false, false},
+        {"sharing half an edge", Vec2D(1, 0.5f), false, true},
+        {"a hair into the shared edge", Vec2D(0.999f, 0.5f), true, true},
     };
     for (const Touch& c : cases) {
         EXPECT_EQ(square.DoCollisionTest(square, Placement(), Placement(c.at), false).isCollision,
                   c.collides)
             << c.name;
+        EXPECT_EQ(
+            reversed.DoCollisionTest(reversed, Placement(), Placement(c.at), false).isCollision,
+            c.reversedCollides)
+            << c.name << " (wound the other way)";
     }
     // A triangle whose tip rests on the middle of the square's bottom edge, from below.
     const Poly tip = Make({{1, 2}, {0, 3}, {2, 3}}, Vec2D(1, 2));
@@ -171,10 +184,14 @@ TEST(GraphicsCollision, PositiveRotationTurnsCounterClockwiseOnTheScreen) {
     const Poly bar = Make({{0, 0}, {10, 0}, {10, 1}, {0, 1}}, Vec2D(0, 0.5f));
     const Poly square = UnitSquare();
     const Placement turned(Vec2D(0, 0), kPi / 2);
-    EXPECT_TRUE(bar.DoCollisionTest(square, turned, Placement(Vec2D(-0.5f, -8)), false).isCollision);
-    EXPECT_FALSE(bar.DoCollisionTest(square, turned, Placement(Vec2D(-0.5f, 8)), false).isCollision);
-    // Unturned it lies along x instead.
-    EXPECT_TRUE(bar.DoCollisionTest(square, Placement(), Placement(Vec2D(8, 0)), false).isCollision);
+    // The turned bar covers x -0.5 .. 0.5 and y -9.5 .. 0.5; the square straddles its right edge.
+    EXPECT_TRUE(bar.DoCollisionTest(square, turned, Placement(Vec2D(0, -8)), false).isCollision);
+    EXPECT_FALSE(bar.DoCollisionTest(square, turned, Placement(Vec2D(0, 8)), false).isCollision);
+    // Unturned it lies along x instead, and the square straddles its bottom edge.
+    EXPECT_TRUE(
+        bar.DoCollisionTest(square, Placement(), Placement(Vec2D(8, 0.5f)), false).isCollision);
+    EXPECT_FALSE(
+        bar.DoCollisionTest(square, Placement(), Placement(Vec2D(0, 8)), false).isCollision);
 }
 
 TEST(GraphicsCollision, ResultsNameTheCrossingEdgesFromLaterToEarlierVertexAndTheirPoint) {

@@ -228,7 +228,8 @@ TEST_F(GraphicsPolyTrace, ImagesTheWalkCannotTakeGiveAnEmptyPolygonAndAnError) {
     EXPECT_TRUE(Trace(row.get(), 0).empty());
     Image column = Block(1, 7, 0, 0, 0, 6);
     EXPECT_TRUE(Trace(column.get(), 0).empty());
-    EXPECT_EQ(CountLogLines("ERROR: GetCollisionPoly needs an image at least 2 x 2 pixels large!"), 2);
+    EXPECT_EQ(CountLogLines("ERROR: GetCollisionPoly needs an image at least 2 x 2 pixels large!"),
+              2);
 
     // Alpha is only read from 32-bit rows.
     Image paletted(create_bitmap_ex(8, 6, 6));
