@@ -1,6 +1,7 @@
 #include "HSParser.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -121,19 +122,43 @@ void HighScoreParser::createDefaultData() {
     saveToDisk();
 }
 
-bool HighScoreParser::saveToDisk() const {
-    std::FILE* const file = std::fopen(FILE_NAME, "w");
-    bool written = file != nullptr;
-    if (written) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (std::fprintf(file, "%s %ld\n", cleanName(names[i]).c_str(), scores[i]) < 0) {
-                written = false;
-            }
+namespace {
+
+enum class WriteResult : int32_t { Written = 0, NotOpened = 1, Failed = 2 };
+
+WriteResult writeTable(const char* path, const std::array<std::string, HighScoreParser::ENTRIES>& names,
+                       const std::array<long, HighScoreParser::ENTRIES>& scores) {
+    std::FILE* const file = std::fopen(path, "w");
+    if (file == nullptr) return WriteResult::NotOpened;
+    bool written = true;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (std::fprintf(file, "%s %ld\n", HighScoreParser::cleanName(names[i]).c_str(), scores[i]) < 0) {
+            written = false;
         }
-        if (std::fclose(file) != 0) written = false;
     }
-    if (!written) myLog.log("Cannot write score.dat. The table is kept in memory only");
-    return written;
+    if (std::fclose(file) != 0) written = false;
+    return written ? WriteResult::Written : WriteResult::Failed;
+}
+
+}  // namespace
+
+bool HighScoreParser::saveToDisk() const {
+    // The table goes to a file of its own first and then takes the old one's place, so a write
+    // that fails halfway (a full disk) leaves the old table as it was.
+    const std::string fresh = std::string(FILE_NAME) + ".new";
+    const WriteResult result = writeTable(fresh.c_str(), names, scores);
+    bool saved = false;
+    if (result == WriteResult::Written) {
+        saved = std::rename(fresh.c_str(), FILE_NAME) == 0;
+    } else if (result == WriteResult::NotOpened) {
+        // No file may be made beside it: the old one is rewritten in place.
+        saved = writeTable(FILE_NAME, names, scores) == WriteResult::Written;
+    }
+    if (!saved) {
+        std::remove(fresh.c_str());
+        myLog.log("Cannot write score.dat. The table is kept in memory only");
+    }
+    return saved;
 }
 
 bool HighScoreParser::isTopScore(float score) {

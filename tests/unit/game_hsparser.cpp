@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <climits>
 #include <cstdio>
@@ -157,6 +161,7 @@ TEST_F(HighScores, PushScoreInsertsBelowEqualScoresAndSaves) {
         HighScoreParser table;
         table.pushScore(c.name, c.score);
         EXPECT_EQ(olt::ReadFile("score.dat"), c.want);
+        EXPECT_FALSE(olt::FileExists("score.dat.new"));
         // What was written reads back as the table holds it.
         HighScoreParser again;
         EXPECT_TRUE(again.loadFromDisk());
@@ -175,6 +180,24 @@ TEST_F(HighScores, UnwritableFileKeepsTheTableInMemory) {
     EXPECT_EQ(table.getScore(0), 5000);
     EXPECT_FALSE(table.saveToDisk());
     EXPECT_NE(olt::ReadFile("log.txt").find("Cannot write score.dat"), std::string::npos);
+    EXPECT_FALSE(olt::FileExists("score.dat.new"));
+}
+
+TEST_F(HighScores, AWriteThatFailsHalfwayKeepsTheOldTable) {
+    const std::string old = "a 50\nb 40\nc 30\nd 20\ne 10\n";
+    olt::WriteFile("score.dat", old);
+    const olt::ProcessResult r = olt::RunInChild([] {
+        // Files may not grow beyond 20 bytes: the new table cannot be written whole.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{20, 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        HighScoreParser table;
+        table.pushScore("abcdefghij", 5000);
+        std::exit(table.getName(0) == "abcdefghij" ? 0 : 1);
+    });
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(olt::ReadFile("score.dat"), old);
+    EXPECT_FALSE(olt::FileExists("score.dat.new"));
 }
 
 TEST_F(HighScores, EntriesOutsideTheTableAreEmpty) {
