@@ -2,9 +2,10 @@
 // the clock while a boss lives, volleys and their reversals, hit points, contact and score.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Bosses.h"

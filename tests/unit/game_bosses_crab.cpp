@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <TestSupport.h>
+#include "TestSupport.h"
 
 #include "Bosses.h"
 #include "Bullets.h"
