@@ -2,6 +2,7 @@
 // before x), the power-up roll, the snake builder, the closing texts and the wrong-phase exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -230,6 +231,48 @@ TEST_F(Spawn, AnotherPhaseIsLoggedAndEndsTheProcessWithCodeOne) {
         EXPECT_NE(log.find("wrong phase!  = " + std::to_string(phase) + "\n"), std::string::npos)
             << log;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A plain linear congruential source: varied draws for a long run.
+class Lcg final : public RandomSource {
+public:
+    int draw() override {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    }
+
+private:
+    unsigned state = 12345u;
+};
+
+TEST_F(Spawn, AWholeGameOfSpawnsRunsThroughEveryPhase) {
+    ScopedScreenSize screen(1024, 768);
+    Lcg lcg;
+    RandomSource* const previous = setRandomSource(&lcg);
+    int mostShips = 0;
+    // 310 game seconds: every phase, the last one included.
+    for (int tick = 0; tick < 310 * TICKS_PER_SEC && game->getPhase() < 12; ++tick) {
+        // Keep the player's ship alive and roaming, so that contacts happen.
+        game->player.setX(1000.0f + 600.0f * std::sin(tick * 0.003f));
+        game->player.setY(1000.0f + 600.0f * std::cos(tick * 0.002f));
+        game->player.modifyHp(1000.0f);
+        game->updateLogic();
+        // A boss stops the clock until it goes: wipe it away with everything else.
+        if (game->isBossEncounter()) game->clearAll();
+        mostShips = std::max(mostShips, static_cast<int>(game->ships.size()));
+        const int listed = static_cast<int>(game->ships.size() + game->playerBullets.size() +
+                                            game->enemyBullets.size() + game->powerups.size());
+        ASSERT_EQ(Unit::getNumIstances(), listed + 1) << "tick " << tick;
+    }
+    EXPECT_EQ(game->getPhase(), 12);
+    EXPECT_GT(mostShips, 10);
+    game->clearAll();
+    EXPECT_EQ(Unit::getNumIstances(), 1);
+    setRandomSource(previous);
 }
 
 }  // namespace
