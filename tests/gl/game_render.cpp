@@ -16,6 +16,10 @@
 #include "Setup.h"
 #include "TestSupport.h"
 
+struct GameTestAccess {
+    static void setSweepX(Game& game, int value) { game.sweepX = value; }
+};
+
 namespace {
 
 class GameFrame : public ::testing::Test {
@@ -138,6 +142,26 @@ TEST_F(GameFrame, InvulnerabilityRingFlickersAroundTheShip) {
     }
     EXPECT_TRUE(whiteish(rgb(700 + 39, 500)));
     EXPECT_TRUE(whiteish(rgb(700, 500 - 39)));
+}
+
+TEST_F(GameFrame, SweepCrossesTheBattlefieldOnePerDrawnFrame) {
+    game->initGame();
+    GameTestAccess::setSweepX(*game, 0);
+    ScriptedRandom angles({16384}, true);
+    frame();
+    EXPECT_EQ(game->getSweepX(), 15);
+    // Two columns of 400 sparkles, across the whole battlefield's height.
+    EXPECT_EQ(game->particles.getCount(), 800);
+    int frames = 1;
+    while (game->getSweepX() < 2000) {
+        game->render();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 134);
+    EXPECT_EQ(game->getSweepX(), 2010);
+    game->particles.clearAll();
+    game->render();
+    EXPECT_EQ(game->particles.getCount(), 0);
 }
 
 TEST_F(GameFrame, PauseDialogAnswers) {
