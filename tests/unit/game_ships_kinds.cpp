@@ -2,6 +2,7 @@
 // and the snake segment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
