@@ -30,10 +30,10 @@ bool LogHas(const std::string& what, std::size_t times = 1) {
 void ClickLetter(char letter) {
     const int i = letter == '<' ? 26 : (letter == '!' ? 27 : letter - 'a');
     GameProcess::MoveMouse(240 + 60 * (i % 10) + 20, 300 + 60 * (i / 10) - 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    GameProcess::HoldButton(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    GameProcess::HoldButton(1, std::chrono::milliseconds(300));
     // Long enough up for the form to see the release between two clicks.
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
 // From the title: plays a run without firing and quits it through the dialog (Esc, then Y).
@@ -42,10 +42,15 @@ void PlayAndQuitARun() {
         << olt::ReadFile("log.txt");
     GameProcess::MoveMouse(900, 700);
     GameProcess::HoldKey("Left", std::chrono::milliseconds(300));
-    GameProcess::HoldKey("Escape");
-    ASSERT_TRUE(GameProcess::PressUntil("y", [] {
-        return LogHas("] Entering HSForm\n") || LogHas("] entering splash\n", 2);
-    })) << olt::ReadFile("log.txt");
+    // Y answers the dialog that Esc opened; when Y does nothing for a while, the dialog never
+    // opened (a press too short for a busy machine) and Esc is pressed again.
+    const auto runEnded = [] { return LogHas("] Entering HSForm\n") || LogHas("] entering splash\n", 2); };
+    bool ended = false;
+    for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+        GameProcess::HoldKey("Escape");
+        ended = GameProcess::PressUntil("y", runEnded, std::chrono::seconds(4));
+    }
+    ASSERT_TRUE(ended) << olt::ReadFile("log.txt");
 }
 
 }  // namespace

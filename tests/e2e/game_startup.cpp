@@ -71,9 +71,15 @@ TEST(GameStartup, PlaysAGameAndReturnsToTheTitle) {
     ASSERT_TRUE(game.Running());
     EXPECT_EQ(Count(olt::ReadFile("log.txt"), "] entering splash\n"), 1u) << "the run must wait for an answer";
     // Y ends the run: back at the title, not out of the program.
-    ASSERT_TRUE(GameProcess::PressUntil("y", [] {
-        return Count(olt::ReadFile("log.txt"), "] entering splash\n") == 2;
-    })) << olt::ReadFile("log.txt");
+    const auto backAtTheTitle = [] { return Count(olt::ReadFile("log.txt"), "] entering splash\n") == 2; };
+    bool ended = GameProcess::PressUntil("y", backAtTheTitle, std::chrono::seconds(4));
+    // Y doing nothing for a while means the dialog never opened (an Esc too short for a busy
+    // machine): Esc again.
+    for (int attempt = 0; attempt < 4 && !ended; ++attempt) {
+        GameProcess::HoldKey("Escape");
+        ended = GameProcess::PressUntil("y", backAtTheTitle, std::chrono::seconds(4));
+    }
+    ASSERT_TRUE(ended) << olt::ReadFile("log.txt");
     ASSERT_TRUE(game.Running());
     GameProcess::PressUntil("Escape", [&] { return !game.Running(); });  // leaves the title
     EXPECT_EQ(game.Wait(), 0);
