@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <utility>
 
+#include "InitOrder.h"
+
 namespace {
 
-CRandSource cRandSource;
+// Unit destructors draw (bursts, explosions) while the game is deleted at exit, after the
+// ordinary statics are gone: the source must outlive them.
+CRandSource cRandSource OL_INIT_GAME_LOG;
 // Constant-initialised, so a draw made by another file's static initialiser finds it set.
 RandomSource* currentSource = &cRandSource;
 

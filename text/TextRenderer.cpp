@@ -263,6 +263,12 @@ bool TextRenderer::Load(const TextRenderer& otherRenderer, int w, int h, Rgba co
 
 bool TextRenderer::Load(GLYPH_FACE* face_, int w, int h, Rgba col, int italics_) {
     if (face_ == nullptr) return false;
+    // A reload replaces the renderer this object made; nothing else holds it.
+    if (rend != nullptr) {
+        UnloadFromGPU();
+        gk_done_renderer(rend);
+        rend = nullptr;
+    }
     color = col;
     face = face_;
     GLYPH_REND* made = gk_create_renderer(face_, nullptr);

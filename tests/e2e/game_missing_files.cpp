@@ -21,6 +21,9 @@ const std::vector<std::string> loadOrder = {
     "steelbox.png", "Healbot.png", "snake.png", "crosshair.png", "crossbullet.png",
     "superball.png", "tentacle.png", "powerup.png"};
 
+// The title screen loads its images before the game object is built.
+const std::vector<std::string> titleImages = {"vo.png", "rt.png", "el.png", "ix.png"};
+
 // The log's entries without time tags, from the first one after the creation line.
 std::vector<std::string> logEntries(const std::string& file) {
     std::vector<std::string> out;
@@ -46,6 +49,9 @@ protected:
         fs::permissions(here / "program", fs::perms::owner_all);
         fs::create_directory(here / "Gfx");
         fs::create_directory(here / "Fonts");
+        for (const std::string& name : titleImages) {
+            fs::copy_file(fs::path(olt::BinDir()) / "Gfx" / name, here / "Gfx" / name);
+        }
         for (const std::string& name : loadOrder) {
             if (name != missingSprite) fs::copy_file(fs::path(olt::BinDir()) / "Gfx" / name, here / "Gfx" / name);
         }
@@ -64,6 +70,14 @@ protected:
         }
         return out;
     }
+    // From the start of main to the game object's first line.
+    static std::vector<std::string> OpeningLines() {
+        std::vector<std::string> out = {"entering main"};
+        for (const std::string& name : titleImages) out.push_back("Gfx\\" + name + " was loaded successfull!");
+        out.push_back("Cannot find score.dat. Building default data...");
+        out.push_back("Istancing game...");
+        return out;
+    }
     static std::vector<std::string> ExitLines() {
         return {"Starting smartGameCleaner", "Unit istances left = 0", "Particles istances left = 0",
                 "Closing game...", "", "Log successfully closed on "};
@@ -75,7 +89,7 @@ TEST_F(GameMissingFiles, MissingSpriteEndsWithStatus255) {
     const olt::ProcessResult r = Run();
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitStatus, 255) << r.output;
-    std::vector<std::string> want = {"entering main", "Istancing game..."};
+    std::vector<std::string> want = OpeningLines();
     for (const std::string& l : SpriteLines(5)) want.push_back(l);
     for (const std::string& l : ExitLines()) want.push_back(l);
     EXPECT_EQ(logEntries("log.txt"), want);
@@ -86,7 +100,7 @@ TEST_F(GameMissingFiles, MissingHudFontEndsWithStatus255) {
     const olt::ProcessResult r = Run();
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitStatus, 255) << r.output;
-    std::vector<std::string> want = {"entering main", "Istancing game..."};
+    std::vector<std::string> want = OpeningLines();
     for (const std::string& l : SpriteLines(loadOrder.size())) want.push_back(l);
     want.push_back("Fonts couldn't be loaded ! Aborting...");
     for (const std::string& l : ExitLines()) want.push_back(l);
@@ -100,9 +114,11 @@ TEST_F(GameMissingFiles, WithEveryFileTheGameIsBuilt) {
     ASSERT_TRUE(olt::GameProcess::WaitForLog("Istancing game..."));
     olt::GameProcess::PressUntil("Escape", [&] { return !game.Running(); });
     EXPECT_EQ(game.Wait(), 0);
-    std::vector<std::string> want = {"entering main", "Istancing game..."};
+    std::vector<std::string> want = OpeningLines();
     for (const std::string& l : SpriteLines(loadOrder.size())) want.push_back(l);
-    want.push_back("exiting main");
+    for (const char* l : {"entering splash", "exiting splash", "exiting main", "destroying splash..."}) {
+        want.push_back(l);
+    }
     for (const std::string& l : ExitLines()) want.push_back(l);
     EXPECT_EQ(logEntries("log.txt"), want);
 }

@@ -17,6 +17,7 @@
 #include "Setup.h"
 #include "TestSupport.h"
 #include "TextRenderer.h"
+#include "glyph_internal.h"
 #include "Transforms.h"
 #include "text_gl_test.h"
 
@@ -69,6 +70,21 @@ TEST_F(TextOnScreen, AFileLoadLogsTheAbsolutePathAndMakesTheObjectValid) {
     EXPECT_NE(font.GetFace(), nullptr);
     EXPECT_TRUE(Logged("Loading a true type font: " + ol::Setup::ToAbsolutePathname(kArial)));
     EXPECT_EQ(ol::Setup::ToAbsolutePathname(kArial).front(), '/');
+}
+
+TEST_F(TextOnScreen, AReloadReplacesTheRendererItMade) {
+    const auto renderers = [] {
+        int n = 0;
+        for (const GLYPH_REND* r = first_renderer; r != nullptr; r = r->next) ++n;
+        return n;
+    };
+    const int before = renderers();
+    TextRenderer font;
+    ASSERT_TRUE(font.Load(kArial, 20, 20, Rgba::WHITE, 0, true));
+    ASSERT_TRUE(font.Load(kArial, 30, 30, Rgba::WHITE, 0, true));
+    ASSERT_TRUE(font.Load(font.GetFace(), 12, 12, Rgba::WHITE, 0));
+    EXPECT_EQ(renderers(), before + 1);
+    EXPECT_TRUE(font.IsValid());
 }
 
 TEST_F(TextOnScreen, FailedLoadsSayWhyAndLeaveTheObjectInvalid) {
