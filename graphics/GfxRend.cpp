@@ -11,6 +11,7 @@
 #include "Canvas.h"
 #include "Geometry.h"
 #include "Log.h"
+#include "Rectangle.h"
 #include "Settings.h"
 
 namespace ol {
@@ -44,12 +45,6 @@ public:
     Rotated(const Rotated&) = delete;
     Rotated& operator=(const Rotated&) = delete;
 };
-
-// OpenGL refuses non-positive widths with an error and keeps the old width; not asking
-// leaves the same width without leaving an error behind for the caller to find.
-void SelectLineWidth(float lineWidth) {
-    if (lineWidth > 0.0f) glLineWidth(lineWidth);
-}
 
 // Calls emit(a) for a = lo, lo + inc, lo + 2 inc, ... (a float sum) while a < hi, or a <= hi
 // when inclusive. A NaN step (radius below 1) ends the walk after its first angle. A step too
@@ -378,25 +373,7 @@ void GfxRend::RectOutline(float x, float y, float w, float h, const Rgba& col, f
     const Untextured frame;
     SelectLineWidth(lw);
     glBegin(GL_QUADS);
-    glVertex2f(x - lw, y - lw);
-    glVertex2f(x + w + lw, y - lw);
-    glVertex2f(x + w + lw, y);
-    glVertex2f(x - lw, y);
-
-    glVertex2f(x - lw, y + h);
-    glVertex2f(x + w + lw, y + h);
-    glVertex2f(x + w + lw, y + h + lw);
-    glVertex2f(x - lw, y + h + lw);
-
-    glVertex2f(x - lw, y);
-    glVertex2f(x, y);
-    glVertex2f(x, y + h);
-    glVertex2f(x - lw, y + h);
-
-    glVertex2f(x + w, y);
-    glVertex2f(x + w + lw, y);
-    glVertex2f(x + w + lw, y + h);
-    glVertex2f(x + w, y + h);
+    EmitRectFrame(x, y, w, h, lw);
     glEnd();
 }
 

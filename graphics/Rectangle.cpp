@@ -136,30 +136,33 @@ void Rect::ExecDraw() const {
     }
 }
 
+void EmitRectFrame(float x, float y, float w, float h, float lw) {
+    glVertex2f(x - lw, y - lw);
+    glVertex2f(x + w + lw, y - lw);
+    glVertex2f(x + w + lw, y);
+    glVertex2f(x - lw, y);
+
+    glVertex2f(x - lw, y + h);
+    glVertex2f(x + w + lw, y + h);
+    glVertex2f(x + w + lw, y + h + lw);
+    glVertex2f(x - lw, y + h + lw);
+
+    glVertex2f(x - lw, y);
+    glVertex2f(x, y);
+    glVertex2f(x, y + h);
+    glVertex2f(x - lw, y + h);
+
+    glVertex2f(x + w, y);
+    glVertex2f(x + w + lw, y);
+    glVertex2f(x + w + lw, y + h);
+    glVertex2f(x + w, y + h);
+}
+
 void Rect::ExecDrawOutline() const {
     const float x = pos.x, y = pos.y, w = size.x, h = size.y, r = roundness, lw = lineWidth;
     glBegin(GL_QUADS);
     if (r <= 0.0f) {
-        // The top and bottom bars cover the four outer corner squares.
-        glVertex2f(x - lw, y - lw);
-        glVertex2f(x + w + lw, y - lw);
-        glVertex2f(x + w + lw, y);
-        glVertex2f(x - lw, y);
-
-        glVertex2f(x - lw, y + h);
-        glVertex2f(x + w + lw, y + h);
-        glVertex2f(x + w + lw, y + h + lw);
-        glVertex2f(x - lw, y + h + lw);
-
-        glVertex2f(x - lw, y);
-        glVertex2f(x, y);
-        glVertex2f(x, y + h);
-        glVertex2f(x - lw, y + h);
-
-        glVertex2f(x + w, y);
-        glVertex2f(x + w + lw, y);
-        glVertex2f(x + w + lw, y + h);
-        glVertex2f(x + w, y + h);
+        EmitRectFrame(x, y, w, h, lw);
         glEnd();
         return;
     }

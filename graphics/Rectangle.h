@@ -44,4 +44,8 @@ protected:
     float angleIncrement;
 };
 
+// Sends (inside glBegin(GL_QUADS)) the four bars of a square-cornered frame of width lw around
+// the rectangle (x, y, w, h); the top and bottom bars cover the four outer corner squares.
+void EmitRectFrame(float x, float y, float w, float h, float lw);
+
 }  // namespace ol

@@ -12,8 +12,10 @@ void Shape::RotateMatrix(float angle) const {
     glRotatef(static_cast<float>(angle * 57.29577951308232), 0.0f, 0.0f, 1.0f);
 }
 
+// OpenGL refuses non-positive widths with an error and keeps the old width; not asking
+// leaves the same width without leaving an error behind for the caller to find.
 void SelectLineWidth(float width) {
-    glLineWidth(width);
+    if (width > 0.0f) glLineWidth(width);
 }
 
 namespace curve {
