@@ -434,16 +434,7 @@ BITMAP* Bitmap::GetMemoryBitmap() const { return GetMemoryBitmap(0, 0, Width(), 
 
 // Reads the texture itself, so the render target never changes.
 BITMAP* Bitmap::GetMemoryBitmap(int x, int y, int w, int h) const {
-    if (x < 0) {
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        h += y;
-        y = 0;
-    }
-    if (x + w > Width()) w = Width() - x;
-    if (y + h > Height()) h = Height() - y;
+    ClipToBounds(x, y, w, h, Width(), Height());
     if (!IsValid() || w <= 0 || h <= 0 || textureInfo.GetBytesPerPixel() == 0) return nullptr;
 
     // Drawing into this bitmap may still wait in the back buffer of the emulation.

@@ -66,16 +66,7 @@ void Bitmap::CopyFromScreen(int x, int y) {
     const int requestedY = y;
     int w = Width();
     int h = Height();
-    if (x < 0) {
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        h += y;
-        y = 0;
-    }
-    if (x + w > screenW) w = screenW - x;
-    if (y + h > screenH) h = screenH - y;
+    ClipToBounds(x, y, w, h, screenW, screenH);
     // Nothing of the area on screen, or no texture to copy into: OpenGL would only raise an
     // error (or fill whatever texture happens to be bound).
     if (!IsValid() || w <= 0 || h <= 0) return;

@@ -84,6 +84,20 @@ struct OlRectangle<float> {
     OlRectangle ClippedTo(const OlRectangle& other) const;
 };
 
+// Cuts the area (x, y, w, h) to 0..maxW by 0..maxH; w or h end at 0 or below when nothing is left.
+inline void ClipToBounds(int& x, int& y, int& w, int& h, int maxW, int maxH) {
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    if (x + w > maxW) w = maxW - x;
+    if (y + h > maxH) h = maxH - y;
+}
+
 bool IsCounterClockwise(Vec2D a, Vec2D b, Vec2D c);
 
 inline float RadiansToDegrees(float angle) {
