@@ -25,50 +25,12 @@ constexpr float kPi = 3.14159265358979f;
 
 // --- Feedback -------------------------------------------------------------------------------
 
-struct Vertex {
-    float x, y;        // screen coordinates, y downward
-    float r, g, b, a;  // colour
-};
-struct Primitive {
-    GLfloat token;
-    std::vector<Vertex> v;
-};
+using Vertex = olt::FeedbackVertex;
+using Primitive = olt::FeedbackPrimitive;
 
 // Runs draw in feedback mode and returns what OpenGL would have rasterised.
-std::vector<Primitive> Feedback(const std::function<void()>& draw, size_t room = 1 << 22) {
-    std::vector<GLfloat> buffer(room);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    const GLint n = glRenderMode(GL_RENDER);
-    EXPECT_GE(n, 0) << "feedback buffer overflow";
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const float height = static_cast<float>(viewport[3]);
-
-    std::vector<Primitive> out;
-    for (GLint i = 0; i < n;) {
-        Primitive p{buffer[i++], {}};
-        int count = 0;
-        if (p.token == GL_POINT_TOKEN) {
-            count = 1;
-        } else if (p.token == GL_LINE_TOKEN || p.token == GL_LINE_RESET_TOKEN) {
-            count = 2;
-        } else if (p.token == GL_POLYGON_TOKEN) {
-            count = static_cast<int>(buffer[i++]);
-        } else if (p.token == GL_PASS_THROUGH_TOKEN) {
-            ++i;
-            continue;
-        } else {
-            ADD_FAILURE() << "unknown feedback token " << p.token;
-            break;
-        }
-        for (int k = 0; k < count; ++k, i += 7)
-            p.v.push_back(Vertex{buffer[i], height - buffer[i + 1], buffer[i + 3], buffer[i + 4],
-                                 buffer[i + 5], buffer[i + 6]});
-        out.push_back(p);
-    }
-    return out;
+std::vector<Primitive> Feedback(const std::function<void()>& draw, size_t room = 1 << 23) {
+    return olt::CaptureFeedback(draw, room);
 }
 
 std::vector<Vertex> AllVertices(const std::vector<Primitive>& prims) {

@@ -59,54 +59,11 @@ bool Dark(int x, int y) {
 
 // --- Feedback -----------------------------------------------------------------------------------
 
-struct FbVertex {
-    float x, y;  // screen, y downward
-    float s, t;  // texture coordinates
-};
-struct FbPrimitive {
-    GLfloat token;
-    std::vector<FbVertex> v;
-};
+using FbVertex = olt::FeedbackVertex;
+using FbPrimitive = olt::FeedbackPrimitive;
 
 // What OpenGL would rasterise for draw, with texture coordinates.
-std::vector<FbPrimitive> Feedback(const std::function<void()>& draw) {
-    std::vector<GLfloat> buffer(1 << 16);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    const GLint n = glRenderMode(GL_RENDER);
-    EXPECT_GE(n, 0) << "feedback buffer overflow";
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const float height = static_cast<float>(viewport[3]);
-    // x, y, z, the colour (4) and the texture coordinates (4).
-    constexpr int kStride = 11;
-
-    std::vector<FbPrimitive> out;
-    for (GLint i = 0; i < n;) {
-        FbPrimitive p{buffer[i++], {}};
-        int count = 0;
-        if (p.token == GL_POLYGON_TOKEN) {
-            count = static_cast<int>(buffer[i++]);
-        } else if (p.token == GL_LINE_TOKEN || p.token == GL_LINE_RESET_TOKEN) {
-            count = 2;
-        } else if (p.token == GL_POINT_TOKEN) {
-            count = 1;
-        } else if (p.token == GL_PASS_THROUGH_TOKEN) {
-            i += 1;
-            continue;
-        } else {
-            ADD_FAILURE() << "unexpected feedback token " << p.token;
-            break;
-        }
-        for (int k = 0; k < count; ++k, i += kStride) {
-            const GLfloat* f = &buffer[i];
-            p.v.push_back(FbVertex{f[0], height - f[1], f[7], f[8]});
-        }
-        out.push_back(p);
-    }
-    return out;
-}
+std::vector<FbPrimitive> Feedback(const std::function<void()>& draw) { return olt::CaptureFeedback(draw); }
 
 // The distinct vertex positions, rounded to a thousandth.
 std::vector<std::pair<float, float>> Corners(const std::vector<FbPrimitive>& prims) {

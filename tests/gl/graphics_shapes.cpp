@@ -45,53 +45,12 @@ At Polar(float cx, float cy, float d, double a) {
 
 // --- Feedback -------------------------------------------------------------------------------
 
-struct Vertex {
-    float x, y;  // screen coordinates, y downward
-};
-struct Primitive {
-    GLfloat token;
-    std::vector<Vertex> v;
-};
+using Vertex = olt::FeedbackVertex;
+using Primitive = olt::FeedbackPrimitive;
 
 // Runs draw in feedback mode and returns what OpenGL would have rasterised.
-std::vector<Primitive> Feedback(const std::function<void()>& draw, size_t room = 1 << 20) {
-    std::vector<GLfloat> buffer(room);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    const GLint n = glRenderMode(GL_RENDER);
-    EXPECT_GE(n, 0) << "feedback buffer overflow";
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const float height = static_cast<float>(viewport[3]);
-
-    std::vector<Primitive> out;
-    auto vertex = [&](GLint& i) {
-        const Vertex v{buffer[i], height - buffer[i + 1]};
-        i += 2;
-        return v;
-    };
-    for (GLint i = 0; i < n;) {
-        Primitive p{buffer[i++], {}};
-        int count = 0;
-        if (p.token == GL_POINT_TOKEN || p.token == GL_BITMAP_TOKEN ||
-            p.token == GL_DRAW_PIXEL_TOKEN || p.token == GL_COPY_PIXEL_TOKEN) {
-            count = 1;
-        } else if (p.token == GL_LINE_TOKEN || p.token == GL_LINE_RESET_TOKEN) {
-            count = 2;
-        } else if (p.token == GL_POLYGON_TOKEN) {
-            count = static_cast<int>(buffer[i++]);
-        } else if (p.token == GL_PASS_THROUGH_TOKEN) {
-            ++i;
-            continue;
-        } else {
-            ADD_FAILURE() << "unknown feedback token " << p.token;
-            break;
-        }
-        for (int k = 0; k < count; ++k) p.v.push_back(vertex(i));
-        out.push_back(p);
-    }
-    return out;
+std::vector<Primitive> Feedback(const std::function<void()>& draw, size_t room = 1 << 23) {
+    return olt::CaptureFeedback(draw, room);
 }
 
 size_t CountVertices(const std::vector<Primitive>& prims) {
@@ -388,9 +347,9 @@ TEST_F(GraphicsShapes, NegativeRadiusDrawsTheSameRimTurnedByHalfACircle) {
 TEST_F(GraphicsShapes, HugeRadiiAnglesAndBadAccuraciesEndWithABoundedNumberOfPoints) {
     const size_t bound = 4 * (ol::curve::MAX_STEPS + 2);
     const ol::Circle huge(ol::Vec2D(300, 300), 1e7f, 1.0f, 1.0f);
-    EXPECT_LE(CountVertices(Feedback([&] { huge.DrawOutline(ol::Rgba::WHITE); }, 1 << 23)), bound);
+    EXPECT_LE(CountVertices(Feedback([&] { huge.DrawOutline(ol::Rgba::WHITE); }, 1 << 24)), bound);
     const ol::Ellipse e(500, 400, 50, 50, 1.0f, 0.0f, 0.5f);
-    const auto farArc = Feedback([&] { e.DrawArc(ol::Rgba::WHITE, 1e9f, 1000.0f, 30, 30); }, 1 << 23);
+    const auto farArc = Feedback([&] { e.DrawArc(ol::Rgba::WHITE, 1e9f, 1000.0f, 30, 30); }, 1 << 24);
     EXPECT_LE(CountVertices(farArc), bound);
     EXPECT_FALSE(farArc.empty());
     const ol::Circle negativeAccuracy(ol::Vec2D(300, 300), 30.0f, 1.0f, -2.0f);

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -145,6 +146,47 @@ Pixel ReadBackPixel(int x, int y) {
     glReadPixels(x, viewport[3] - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
     glReadBuffer(static_cast<GLenum>(readBuffer));
     return Pixel{px[0], px[1], px[2], px[3]};
+}
+
+std::vector<FeedbackPrimitive> CaptureFeedback(const std::function<void()>& draw, std::size_t room) {
+    std::vector<GLfloat> buffer(room);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    const GLint n = glRenderMode(GL_RENDER);
+    EXPECT_GE(n, 0) << "feedback buffer overflow";
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float height = static_cast<float>(viewport[3]);
+    constexpr int kStride = 11;  // x, y, z, the colour (4) and the texture coordinates (4)
+
+    std::vector<FeedbackPrimitive> out;
+    for (GLint i = 0; i < n;) {
+        FeedbackPrimitive prim;
+        prim.token = buffer[i++];
+        int count = 0;
+        if (prim.token == GL_POINT_TOKEN || prim.token == GL_BITMAP_TOKEN ||
+            prim.token == GL_DRAW_PIXEL_TOKEN || prim.token == GL_COPY_PIXEL_TOKEN) {
+            count = 1;
+        } else if (prim.token == GL_LINE_TOKEN || prim.token == GL_LINE_RESET_TOKEN) {
+            count = 2;
+        } else if (prim.token == GL_POLYGON_TOKEN) {
+            count = static_cast<int>(buffer[i++]);
+        } else if (prim.token == GL_PASS_THROUGH_TOKEN) {
+            ++i;
+            continue;
+        } else {
+            ADD_FAILURE() << "unknown feedback token " << prim.token;
+            break;
+        }
+        for (int k = 0; k < count; ++k, i += kStride) {
+            const GLfloat* f = &buffer[static_cast<std::size_t>(i)];
+            prim.v.push_back(FeedbackVertex{f[0], height - f[1], f[2], f[3], f[4], f[5], f[6],
+                                            f[7], f[8], f[9], f[10]});
+        }
+        out.push_back(std::move(prim));
+    }
+    return out;
 }
 
 // ---- the game under its own display -------------------------------------------------------

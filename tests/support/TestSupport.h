@@ -2,6 +2,7 @@
 // Helpers shared by the test programs: files, child processes, pixel read-back and
 // driving the game binary under its own X display.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,6 +49,21 @@ std::ostream& operator<<(std::ostream& os, const Pixel& p);
 // Reads one pixel of the back buffer, in the layer's screen coordinates (y downward).
 // Call it before the flip: the front buffer reads black afterwards.
 Pixel ReadBackPixel(int x, int y);
+
+// One vertex of GL feedback (GL_3D_COLOR_TEXTURE), with y turned into screen rows (downward).
+struct FeedbackVertex {
+    float x = 0, y = 0, z = 0;
+    float r = 0, g = 0, b = 0, a = 0;
+    float s = 0, t = 0, p = 0, q = 0;
+};
+struct FeedbackPrimitive {
+    float token = 0;  // GL_POINT_TOKEN, GL_LINE_TOKEN, GL_LINE_RESET_TOKEN, GL_POLYGON_TOKEN...
+    std::vector<FeedbackVertex> v;
+};
+// Runs draw in feedback mode and returns what OpenGL would have rasterised. room is the
+// feedback buffer's size in floats (11 per vertex); an overflow fails the calling test.
+std::vector<FeedbackPrimitive> CaptureFeedback(const std::function<void()>& draw,
+                                               std::size_t room = std::size_t(1) << 23);
 
 // The game binary running under this process's X display, in the working directory.
 class GameProcess {
