@@ -45,10 +45,7 @@ float wrapAngle(float a) {
 class Bosses : public ::testing::Test {
 protected:
     void SetUp() override {
-        game = Game::createIstance(Game::Assets::None);
-        game->initGame();
-        game->particles.clearAll();
-        gt::journal().clear();
+        game = gt::freshWorld();
     }
     void ticks(int n) {
         for (int i = 0; i < n; ++i) game->updateLogic();

@@ -43,10 +43,7 @@ std::vector<T*> ofKind(const std::list<Unit*>& list) {
 class Crab : public ::testing::Test {
 protected:
     void SetUp() override {
-        game = Game::createIstance(Game::Assets::None);
-        game->initGame();
-        game->particles.clearAll();
-        gt::journal().clear();
+        game = gt::freshWorld();
     }
     CrabBoss* addCrab() {
         auto* core = new CrabBoss();

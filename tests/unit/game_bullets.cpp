@@ -37,10 +37,7 @@ float flightAngle(const Particle& p) { return std::atan2(-p.getVy(), p.getVx());
 class BulletTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game = Game::createIstance(Game::Assets::None);
-        game->initGame();
-        game->particles.clearAll();
-        gt::journal().clear();
+        game = gt::freshWorld();
     }
 
     ScopedScreenSize screen{1024, 768};

@@ -16,10 +16,7 @@ namespace {
 class Tick : public ::testing::Test {
 protected:
     void SetUp() override {
-        game = Game::createIstance(Game::Assets::None);
-        game->initGame();
-        game->particles.clearAll();
-        gt::journal().clear();
+        game = gt::freshWorld();
     }
     // Entries of the journal that start with one of the prefixes, in order.
     static std::vector<std::string> entries(const std::vector<std::string>& prefixes) {

@@ -104,6 +104,16 @@ inline std::vector<std::string> texts(const ParticleBox& box) {
     return out;
 }
 
+// The game world built without files and reset for a new run, with no particles and an
+// empty journal.
+inline Game* freshWorld() {
+    Game* game = Game::createIstance(Game::Assets::None);
+    game->initGame();
+    game->particles.clearAll();
+    journal().clear();
+    return game;
+}
+
 inline int countNamed(const std::string& prefix) {
     return static_cast<int>(std::count_if(journal().begin(), journal().end(), [&](const std::string& e) {
         return e.rfind(prefix, 0) == 0;
