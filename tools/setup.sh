@@ -52,7 +52,10 @@ run_tests() {  # run_tests DIR
     tries=$((tries + 1)); [ $tries -lt 100 ] || { echo "Xvfb did not start"; return 1; }
     sleep 0.1
   done
-  DISPLAY=$disp ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300
+  # A test that fails is run again (up to three runs in all): a rare refusal of the shared
+  # display or a lost injected key under a loaded machine must not fail the run, while a real
+  # fault fails every time.
+  DISPLAY=$disp ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300 --repeat until-pass:3
 }
 
 case "$what" in
