@@ -6,6 +6,8 @@
 // Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" ./bench_graphics_primitives
 #include <benchmark/benchmark.h>
 
+#include "PairedFrames.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -130,38 +132,7 @@ void Frame(benchmark::State& state) {
     }
 }
 
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double TimeFrame(void (*draw)()) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    glFinish();
-    const double start = ThreadCpuSeconds();
-    draw();
-    glFinish();
-    return ThreadCpuSeconds() - start;
-}
-
-double PairedRatio(void (*layer)(), void (*bare)(), int rounds) {
-    std::vector<double> ratios;
-    for (int i = 0; i < rounds; ++i) {
-        double l = 0.0, b = 0.0;
-        if (i % 2 == 0) {
-            l = TimeFrame(layer);
-            b = TimeFrame(bare);
-        } else {
-            b = TimeFrame(bare);
-            l = TimeFrame(layer);
-        }
-        if (b > 0.0) ratios.push_back(l / b);
-    }
-    if (ratios.empty()) return 0.0;
-    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-    return ratios[ratios.size() / 2];
-}
+using bench::PairedRatio;
 
 BENCHMARK_TEMPLATE(Frame, LayerCircles)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Frame, BareCircles)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,8 @@
 // Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" ./bench_graphics_shapes
 #include <benchmark/benchmark.h>
 
+#include "PairedFrames.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -168,41 +170,7 @@ private:
     std::map<std::string, double> single;
 };
 
-// Main-thread CPU seconds.
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double TimeFrame(void (*draw)()) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    glFinish();
-    const double start = ThreadCpuSeconds();
-    draw();
-    glFinish();
-    return ThreadCpuSeconds() - start;
-}
-
-// The median over rounds of (layer frame / bare frame), the two frames of a round drawn back to
-// back in alternating order: steadier than separate runs when the machine's load drifts.
-double PairedRatio(void (*layer)(), void (*bare)(), int rounds) {
-    std::vector<double> ratios;
-    for (int i = 0; i < rounds; ++i) {
-        double l = 0.0, b = 0.0;
-        if (i % 2 == 0) {
-            l = TimeFrame(layer);
-            b = TimeFrame(bare);
-        } else {
-            b = TimeFrame(bare);
-            l = TimeFrame(layer);
-        }
-        if (b > 0.0) ratios.push_back(l / b);
-    }
-    if (ratios.empty()) return 0.0;
-    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-    return ratios[ratios.size() / 2];
-}
+using bench::PairedRatio;
 
 }  // namespace
 
