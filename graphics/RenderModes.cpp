@@ -198,6 +198,27 @@ OlTexCoords GradientMode::GetTexCoords(OlTexCoords texCoords) const {
 
 // --- MultiMode ----------------------------------------------------------------------------
 
+MultiMode::MultiMode(const RenderMode& a, const RenderMode& b)
+    : first(nullptr), second(nullptr), ownFirst_(a.Clone()), ownSecond_(b.Clone()) {
+    first = ownFirst_ ? ownFirst_.get() : &a;
+    second = ownSecond_ ? ownSecond_.get() : &b;
+}
+
+MultiMode::MultiMode(const MultiMode& other) : MultiMode(*other.first, *other.second) {}
+
+MultiMode& MultiMode::operator=(const MultiMode& other) {
+    if (this != &other) {
+        MultiMode copy(other);
+        ownFirst_ = std::move(copy.ownFirst_);
+        ownSecond_ = std::move(copy.ownSecond_);
+        first = copy.first;
+        second = copy.second;
+    }
+    return *this;
+}
+
+MultiMode::~MultiMode() = default;
+
 void MultiMode::Select() const {
     first->Select();
     second->Select();

@@ -4,6 +4,8 @@
 // the mode may cut the quad, rewrite its texture coordinates, colour its corners or send the
 // texture coordinates itself. Two modes combine with +.
 #include <cstdint>
+#include <memory>
+#include <typeinfo>
 
 #include "Geometry.h"
 #include "Rgba.h"
@@ -22,10 +24,15 @@ enum ETexCoord : int32_t {
     OL_TC_BOTTOM_LEFT = 3,
 };
 
-// The base mode changes nothing. Modes are passed by reference and never deleted through a
-// base pointer, so the destructor is not virtual.
+// The base mode changes nothing. Modes are passed by reference; a combination keeps copies of
+// its parts and deletes them through this base, hence the virtual destructor.
 class RenderMode {
 public:
+    RenderMode() = default;
+    RenderMode(const RenderMode&) = default;
+    RenderMode& operator=(const RenderMode&) = default;
+    virtual ~RenderMode() = default;
+
     virtual void Select() const {}
     virtual void Unselect() const {}
     // Whether SetTexCoord sends the corners' texture coordinates instead of the blit.
@@ -43,10 +50,22 @@ public:
     static void PrimarySetTexCoord(ETexCoord corner, OlRectangle<float>& renderRect,
                                    OlTexCoords& texCoords, float w, float h);
 
-    // Both modes, this one first. The result points at both operands: they must outlive every
-    // blit that uses it (a + b + c points at the temporary a + b, so use such a chain within
-    // one full expression).
+    // A copy of this mode for a combination to own, or null when this object is of a class
+    // that does not copy itself here (a class of the caller's own that does not override
+    // Clone): a combination then refers to the object, which must outlive its use.
+    virtual std::unique_ptr<RenderMode> Clone() const { return CopyOf(*this); }
+
+    // Both modes, this one first, as a combination that holds copies of both.
     MultiMode operator+(const RenderMode& other) const;
+
+protected:
+    // A copy of mode when Mode is its whole class; null for an object of a class derived from
+    // Mode, which a copy as a Mode would cut short.
+    template <class Mode>
+    static std::unique_ptr<RenderMode> CopyOf(const Mode& mode) {
+        if (typeid(mode) != typeid(Mode)) return nullptr;
+        return std::make_unique<Mode>(mode);
+    }
 };
 
 // Mixes the tint colour into everything drawn until Unselect, with the tint's alpha as its
@@ -56,6 +75,7 @@ public:
     explicit TintMode(Rgba tintColor) : tintColor(tintColor) {}
     void Select() const override;
     void Unselect() const override;
+    std::unique_ptr<RenderMode> Clone() const override { return CopyOf(*this); }
 
     Rgba tintColor;
 };
@@ -79,6 +99,7 @@ public:
                      float w, float h) const override;
     OlRectangle<float> GetRenderRect(OlRectangle<float> rect) const override;
     OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
+    std::unique_ptr<RenderMode> Clone() const override { return CopyOf(*this); }
 
     const Bitmap* alphaBitmap;
     float alphaX, alphaY;
@@ -93,6 +114,7 @@ public:
 
     SliceMultiplyMode(float slicePos, int direction) : slicePos(slicePos), direction(direction) {}
     OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
+    std::unique_ptr<RenderMode> Clone() const override { return CopyOf(*this); }
 
     float slicePos;
     int direction;
@@ -107,6 +129,7 @@ public:
 
     OlRectangle<float> GetRenderRect(OlRectangle<float> rect) const override;
     OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
+    std::unique_ptr<RenderMode> Clone() const override { return CopyOf(*this); }
 
     OlRectangle<float> clipArea;
 };
@@ -120,27 +143,34 @@ public:
 
     explicit FlippedMode(int flipping) : flipping(flipping) {}
     OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
+    std::unique_ptr<RenderMode> Clone() const override { return CopyOf(*this); }
 
     int flipping;
 };
 
 // Shades the image with a colour per corner. The blit points at this object's colours, so it
-// must outlive the blit.
+// must outlive the blit (a combination's copy does, as long as the combination lives).
 class GradientMode : public RenderMode {
 public:
     GradientMode(Rgba topLeft, Rgba topRight, Rgba bottomRight, Rgba bottomLeft)
         : cornerColors{topLeft, topRight, bottomRight, bottomLeft} {}
     OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
+    std::unique_ptr<RenderMode> Clone() const override { return CopyOf(*this); }
 
     Rgba cornerColors[4];  // in ETexCoord order
 };
 
-// Two modes applied in order (first, then second). Both are not owned and must outlive the
-// blits that use this mode.
+// Two modes applied in order (first, then second). It holds copies of both, so a combination
+// stays usable as long as it lives, whatever happens to the modes it was made from: (a + b) + c
+// copies the temporary a + b, with its own copies of a and b. A mode whose class does not copy
+// itself (see Clone) is referred to instead and must outlive the combination's use.
 class MultiMode : public RenderMode {
 public:
-    MultiMode(const RenderMode& first, const RenderMode& second)
-        : first(&first), second(&second) {}
+    MultiMode(const RenderMode& first, const RenderMode& second);
+    // Copies hold copies of their own.
+    MultiMode(const MultiMode& other);
+    MultiMode& operator=(const MultiMode& other);
+    ~MultiMode() override;
 
     // Selects first, then second; unselects in the same order.
     void Select() const override;
@@ -150,9 +180,15 @@ public:
                      float w, float h) const override;
     OlRectangle<float> GetRenderRect(OlRectangle<float> rect) const override;
     OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
+    std::unique_ptr<RenderMode> Clone() const override { return CopyOf(*this); }
 
+    // The two parts: this combination's own copies (or the modes referred to).
     const RenderMode* first;
     const RenderMode* second;
+
+private:
+    std::unique_ptr<RenderMode> ownFirst_;
+    std::unique_ptr<RenderMode> ownSecond_;
 };
 
 }  // namespace ol

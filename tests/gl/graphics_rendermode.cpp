@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,40 @@ TEST_F(RenderModeDrawTest, GradientShadesTheCorners) {
     // The corner colours follow the blit's colour rule: opacity scales their alpha.
     white.Blit(500, 100, gradient, 0.5f);
     EXPECT_TRUE(Shows(500, 100, Rgb{128, 0, 0}, 25));
+}
+
+// A combination keeps what it combines. Every operand below is a temporary, gone before the
+// combination draws (it takes the stack again as the blit runs), and copies of the combination
+// outlive the one they were copied from.
+TEST_F(RenderModeDrawTest, CombinedModesKeepWhatTheyCombine) {
+    const ol::Rgba shade(1.0f, 0.5f, 1.0f, 1.0f);
+    const ol::MultiMode abc =
+        (ol::FlippedMode(ol::FlippedMode::BOTH) + ol::ClippedMode(0, 0, 30, 15)) +
+        ol::GradientMode(shade, shade, shade, shade);
+    std::optional<ol::MultiMode> copied;
+    ol::MultiMode assigned = ol::RenderMode() + ol::RenderMode();
+    {
+        const ol::MultiMode original(abc);
+        copied.emplace(original);
+        assigned = original;
+    }
+    const struct {
+        const char* name;
+        const ol::MultiMode& mode;
+    } cases[] = {{"variable", abc}, {"copy", *copied}, {"assigned copy", assigned}};
+    int x = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The part (0, 0, 30, 15) turned by 180 degrees, in the shade's colour.
+        quadrants.Blit(static_cast<float>(x), 100, c.mode);
+        EXPECT_TRUE(Shows(x + 3, 103, Rgb{255, 128, 255}));
+        EXPECT_TRUE(Shows(x + 26, 103, BLUE));
+        EXPECT_TRUE(Shows(x + 3, 112, Rgb{0, 128, 0}));
+        EXPECT_TRUE(Shows(x + 26, 112, RED));
+        EXPECT_TRUE(Shows(x + 33, 105, BLACK));
+        EXPECT_TRUE(Shows(x + 5, 117, BLACK));
+        x += 100;
+    }
 }
 
 // Both texture layouts: the alpha bitmap may fill only part of a power-of-two texture.
