@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BandCorner.h"
 #include "Canvas.h"
 #include "Geometry.h"
 #include "Log.h"
@@ -255,6 +256,23 @@ void GfxRend::LineStripRender(const float* xs, const float* ys, int n, const Rgb
         glEnd();
     };
 
+    // The wedges of a bevelled corner p, from its centre out to each edge: between the end of
+    // the segment arriving (a1, b1) and the start of the one leaving (a2, b2).
+    auto softJoint = [&](int i, const Vec2D& p, const Vec2D& a1, const Vec2D& b1,
+                         const Vec2D& a2, const Vec2D& b2) {
+        glBegin(GL_QUAD_STRIP);
+        e1.Select();
+        vertex(a1);
+        vertex(a2);
+        cols[oneColour ? 0 : i].Select();
+        vertex(p);
+        vertex(p);
+        e2.Select();
+        vertex(b1);
+        vertex(b2);
+        glEnd();
+    };
+
     if (!softEdges) {
         glBegin(GL_QUAD_STRIP);
         vertex(a);
@@ -268,40 +286,24 @@ void GfxRend::LineStripRender(const float* xs, const float* ys, int n, const Rgb
         if (-OL_NEAR_ZERO < len && len < OL_NEAR_ZERO) continue;
         const Vec2D u(e.x / len, e.y / len);
 
-        // The corner's offset on its bisector, lw away from both segments, on the side of a.
-        Vec2D offset;
-        const Vec2D bis = d + u;
-        const float blen = bis.GetMagnitude();
-        float mitre = 0.0f;
-        Vec2D bn;
-        if (!(-OL_NEAR_ZERO < blen && blen < OL_NEAR_ZERO)) {
-            bn = Vec2D(bis.x / blen, bis.y / blen);
-            if ((d.x - u.x) * (bn.y - u.y) - (d.y - u.y) * (bn.x - u.x) > 0.0f) {
-                bn = Vec2D(-bn.x, -bn.y);
-            }
-            mitre = d.y * bn.x - d.x * bn.y;
-        }
-        if (-OL_NEAR_ZERO < mitre && mitre < OL_NEAR_ZERO) {
-            // Straight on; and also a line that turns straight back, whose mitre would be
-            // infinitely long: a square offset across the segment instead.
-            const float ulen = u.GetMagnitude();
-            offset = Vec2D(-u.y * lw / ulen, u.x * lw / ulen);
-        } else {
-            offset = Vec2D(bn.x * lw / mitre, bn.y * lw / mitre);
-        }
-        const Vec2D a2 = p + offset, b2 = p - offset;
-
+        const BandCorner corner = JoinBandCorner(d, u, lw);
+        const Vec2D a2 = p + corner.arrive, b2 = p - corner.arrive;
         if (!softEdges) {
             if (!oneColour) cols[i].Select();
             vertex(a2);
             vertex(b2);
+            if (corner.bevelled) {
+                vertex(p + corner.leave);
+                vertex(p - corner.leave);
+            }
         } else {
             softSegment(i, p, a2, b2);
+            if (corner.bevelled) softJoint(i, p, a2, b2, p + corner.leave, p - corner.leave);
         }
         prev = p;
         d = Vec2D(-u.x, -u.y);
-        a = a2;
-        b = b2;
+        a = p + corner.leave;
+        b = p - corner.leave;
     }
 
     const Vec2D last(xs[n - 1], ys[n - 1]);

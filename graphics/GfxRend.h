@@ -21,7 +21,8 @@ public:
                              const Rgba& c2, float lineWidth = 1.0f);
 
     // Thick polylines through n points: a band reaching lineWidth to each side of the line,
-    // with square ends and mitred corners. Fewer than two points draw nothing.
+    // with square ends and mitred corners (bevelled where a mitre would reach further than
+    // four line widths). Fewer than two points draw nothing.
     static void LineStrip(const float* xs, const float* ys, int n, const Rgba& col,
                           float lineWidth = 1.0f);
     // cols: one colour per point.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "BandCorner.h"
 #include "Bitmap.h"
 #include "Log.h"
 #include "Rgba.h"
@@ -93,44 +94,28 @@ void Poly::ExecDrawOutline() const {
 
         Vec2D u = d;
         u /= len;
-        const Vec2D b = dirIn + u;
-        const float blen = b.GetMagnitude();
-        // The mitre stands on the corner's bisector, long enough to keep lw from both edges.
-        // A straight run has no bisector, and a full turn back would need an endless mitre:
-        // both take the plain side offset of the edge that leaves the corner.
-        Vec2D offset;
-        bool square = NearZero(blen);
-        if (!square) {
-            Vec2D bn = b;
-            bn /= blen;
-            if ((dirIn.x - u.x) * (bn.y - u.y) - (dirIn.y - u.y) * (bn.x - u.x) > 0.0f) {
-                bn = Vec2D(-bn.x, -bn.y);
-            }
-            const float m = dirIn.y * bn.x - dirIn.x * bn.y;
-            if (NearZero(m)) {
-                square = true;
-            } else {
-                offset = Vec2D(bn.x * lw / m, bn.y * lw / m);
-            }
-        }
-        if (square) {
-            const float ulen = u.GetMagnitude();
-            offset = Vec2D(lw * -u.y / ulen, lw * u.x / ulen);
-        }
-        const Vec2D a = cur + offset;
-        const Vec2D bOut = cur - offset;
+        const BandCorner corner = JoinBandCorner(dirIn, u, lw);
 
         if (tex != nullptr) {
             texPos += len / static_cast<float>(tex->imgWidth);
             if (texPos > tex->rect.w) texPos = 0.0f;
-            glTexCoord2f(tex->rect.x + texPos, tex->rect.y);
-            glVertex2f(a.x, a.y);
-            glTexCoord2f(tex->rect.x + texPos, tex->rect.y + tex->rect.h);
-            glVertex2f(bOut.x, bOut.y);
-        } else {
-            glVertex2f(a.x, a.y);
-            glVertex2f(bOut.x, bOut.y);
         }
+        auto emit = [&](const Vec2D& offset) {
+            const Vec2D a = cur + offset;
+            const Vec2D bOut = cur - offset;
+            if (tex != nullptr) {
+                glTexCoord2f(tex->rect.x + texPos, tex->rect.y);
+                glVertex2f(a.x, a.y);
+                glTexCoord2f(tex->rect.x + texPos, tex->rect.y + tex->rect.h);
+                glVertex2f(bOut.x, bOut.y);
+            } else {
+                glVertex2f(a.x, a.y);
+                glVertex2f(bOut.x, bOut.y);
+            }
+        };
+        // A bevelled corner takes two pairs at the same texture column.
+        emit(corner.arrive);
+        if (corner.bevelled) emit(corner.leave);
         prev = cur;
         dirIn = Vec2D(-u.x, -u.y);
     }

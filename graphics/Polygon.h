@@ -29,8 +29,9 @@ public:
     // One GL_POLYGON through the corners; the caller selects colour and texturing first.
     void ExecDraw() const override;
     // A line loop at OpenGL's current line width when the line width is about 1 or less;
-    // otherwise a band reaching the line width to each side of every edge, textured with the
-    // outline texture when one is set (texturing then stays enabled).
+    // otherwise a band reaching the line width to each side of every edge, mitred at its
+    // corners (bevelled where a mitre would reach further than four line widths), textured
+    // with the outline texture when one is set (texturing then stays enabled).
     void ExecDrawOutline() const override;
 
     // Untextured in the colour (times the global colour channels), like the other shapes.

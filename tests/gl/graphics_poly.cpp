@@ -14,6 +14,7 @@
 
 #include "Bitmap.h"
 #include "Canvas.h"
+#include "GfxRend.h"
 #include "Polygon.h"
 #include "Rgba.h"
 #include "Settings.h"
@@ -149,12 +150,12 @@ TEST_F(GraphicsPoly, ACornerOnAStraightRunGivesAStraightBandWithoutASpike) {
 }
 
 TEST_F(GraphicsPoly, ASharpCornerGetsALongMitreOnItsBisector) {
-    // A thin triangle: the mitre at its tip (200, 100) reaches far beyond the tip along the
-    // bisector, lw / sin(half angle) from it.
-    Poly p = Make({{100, 90}, {200, 100}, {100, 110}});
+    // A narrow triangle: the mitre at its tip (200, 100) reaches beyond the tip along the
+    // bisector, lw / sin(half angle) from it (about 3.5 line widths).
+    Poly p = Make({{100, 70}, {200, 100}, {100, 130}});
     p.SetLineWidth(1.5f);
     const auto corners = Corners(Feedback([&] { p.ExecDrawOutline(); }));
-    const double halfAngle = std::atan2(10.0, 100.0);
+    const double halfAngle = std::atan2(30.0, 100.0);
     const double reach = 1.5 / std::sin(halfAngle);
     bool beyond = false, within = false;
     for (const auto& c : corners) {
@@ -165,6 +166,60 @@ TEST_F(GraphicsPoly, ASharpCornerGetsALongMitreOnItsBisector) {
     }
     EXPECT_TRUE(beyond);
     EXPECT_TRUE(within);
+}
+
+// Where a mitre would reach further than four line widths from its corner, the band ends
+// across the edge that arrives and starts again across the edge that leaves. At (300, 100)
+// the thin triangle turns back almost on itself: its mitre would reach thousands of pixels.
+// The narrow tip's mitre would reach 10 line widths.
+TEST_F(GraphicsPoly, SharpCornersStayNearTheirPoints) {
+    const std::vector<Vec2D> thin = {{100, 100}, {300, 100}, {100, 100.05f}};
+    const std::vector<Vec2D> narrow = {{100, 290}, {200, 300}, {100, 310}};
+    const float xs[] = {100, 300, 100}, ys[] = {100, 100, 100.05f};
+    Bitmap texture;
+    ASSERT_TRUE(texture.Load(PolyFixture("block20.png"), 0));
+    Poly outline = Make(thin), textured = Make(thin), tip = Make(narrow);
+    outline.SetLineWidth(2.0f);
+    textured.SetLineWidth(2.0f);
+    textured.SetOutlineTexture(&texture);
+    tip.SetLineWidth(1.5f);
+    const ol::Rgba& white = ol::Rgba::WHITE;
+    struct Case {
+        const char* name;
+        const std::vector<Vec2D>& points;
+        float lw;
+        std::function<void()> draw;
+        bool thinInWhite;  // the thin triangle's turn drawn in white: its pixels are checked
+    } cases[] = {
+        {"outline", thin, 2.0f, [&] { outline.DrawOutline(white); }, true},
+        {"textured outline", thin, 2.0f, [&] { textured.DrawOutline(white); }, false},
+        {"strip", thin, 2.0f, [&] { ol::GfxRend::LineStrip(xs, ys, 3, white, 2.0f); }, true},
+        {"soft-edged strip", thin, 2.0f,
+         [&] { ol::GfxRend::LineStripGradient(xs, ys, 3, white, white, white, white, 2.0f); },
+         true},
+        {"narrow tip", narrow, 1.5f, [&] { tip.DrawOutline(white); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto prims = Feedback(c.draw);
+        ASSERT_FALSE(prims.empty());
+        for (const FbPrimitive& prim : prims) {
+            for (const FbVertex& v : prim.v) {
+                float nearest = INFINITY;
+                for (const Vec2D& p : c.points)
+                    nearest = std::min(nearest, std::hypot(v.x - p.x, v.y - p.y));
+                EXPECT_LE(nearest, 4 * c.lw + 1e-3f) << "vertex " << v.x << ", " << v.y;
+            }
+        }
+        if (!c.thinInWhite) continue;
+        ol::Canvas::Fill(ol::Rgba::BLACK);
+        c.draw();
+        EXPECT_TRUE(Lit(200, 100));
+        EXPECT_TRUE(Lit(297, 100)) << "up to the sharp corner";
+        EXPECT_TRUE(Dark(306, 100)) << "nothing far beyond it";
+        EXPECT_TRUE(Dark(200, 105));
+        EXPECT_TRUE(Dark(40, 100));
+    }
 }
 
 TEST_F(GraphicsPoly, ThickOutlinesOfTooFewCornersAreFiniteOrNothing) {
