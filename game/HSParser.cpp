@@ -1,8 +1,14 @@
 #include "HSParser.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "Logger.h"
@@ -75,6 +81,38 @@ bool readLong(std::FILE* file, long& value) {
 
 void logRebuild() { myLog.log("Cannot find score.dat. Building default data..."); }
 
+void logKeptInMemory() { myLog.log("Cannot write score.dat. The table is kept in memory only"); }
+
+// Why an existing table cannot be read, as the C library words it.
+std::string reasonOf(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+// Opens the table for reading. Null when it cannot be read, with missing set when there is no
+// such file and otherwise the reason. Only a regular file is a table (a folder would open, and a
+// pipe would block the read).
+std::FILE* openTable(bool& missing, std::string& reason) {
+    missing = false;
+    const int fd = open(HighScoreParser::FILE_NAME, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        reason = reasonOf(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        reason = reasonOf(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        reason = reasonOf(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        reason = "Not a regular file";
+    } else if (std::FILE* const file = fdopen(fd, "r")) {
+        return file;
+    } else {
+        reason = reasonOf(errno);
+    }
+    close(fd);
+    return nullptr;
+}
+
 }  // namespace
 
 std::string HighScoreParser::cleanName(const std::string& name) {
@@ -88,10 +126,17 @@ std::string HighScoreParser::cleanName(const std::string& name) {
 }
 
 bool HighScoreParser::loadFromDisk() {
-    std::FILE* const file = std::fopen(FILE_NAME, "r");
+    bool missing = false;
+    std::string reason;
+    std::FILE* const file = openTable(missing, reason);
     if (file == nullptr) {
-        logRebuild();
-        createDefaultData();
+        if (missing) {
+            tableUnreadable = false;
+            logRebuild();
+            createDefaultData();
+        } else {
+            keepDefaultsInMemory(reason);
+        }
         return false;
     }
     // A file that ends early repeats its last entry read; these stand for the entry before
@@ -99,6 +144,7 @@ bool HighScoreParser::loadFromDisk() {
     std::string name = DEFAULT_NAME;
     long score = DEFAULT_SCORE;
     bool firstEntryRead = false;
+    errno = 0;
     for (int i = 0; i < ENTRIES; ++i) {
         const bool nameRead = readWord(file, name);
         const bool scoreRead = readLong(file, score);
@@ -106,7 +152,14 @@ bool HighScoreParser::loadFromDisk() {
         names[static_cast<std::size_t>(i)] = name;
         scores[static_cast<std::size_t>(i)] = score;
     }
+    const bool readFailed = std::ferror(file) != 0;
+    const int readError = errno;
     std::fclose(file);
+    if (readFailed) {
+        keepDefaultsInMemory(reasonOf(readError));
+        return false;
+    }
+    tableUnreadable = false;
     if (!firstEntryRead) {
         // Nothing of the file is a table: it is replaced like a missing one.
         logRebuild();
@@ -114,6 +167,15 @@ bool HighScoreParser::loadFromDisk() {
         return false;
     }
     return true;
+}
+
+void HighScoreParser::keepDefaultsInMemory(const std::string& reason) {
+    // A table that exists but cannot be read may still be the player's only copy: it is left
+    // as it is, and no save replaces it while it cannot be read.
+    tableUnreadable = true;
+    names.fill(DEFAULT_NAME);
+    scores.fill(DEFAULT_SCORE);
+    myLog.log("Cannot read score.dat: " + reason + ". The default table is kept in memory only");
 }
 
 void HighScoreParser::createDefaultData() {
@@ -124,40 +186,69 @@ void HighScoreParser::createDefaultData() {
 
 namespace {
 
-enum class WriteResult : int32_t { Written = 0, NotOpened = 1, Failed = 2 };
+// Whether an existing table may be replaced: there is none, or it is a regular file that can
+// be read (so its content was seen before it is overwritten). oldMode: the existing table's
+// permission bits, which its successor keeps; -1 when there is none.
+bool mayReplaceTable(int& oldMode) {
+    oldMode = -1;
+    struct stat st {};
+    if (stat(HighScoreParser::FILE_NAME, &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode)) return false;
+    const int fd = open(HighScoreParser::FILE_NAME, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    oldMode = static_cast<int>(st.st_mode & 0777);
+    return true;
+}
 
-WriteResult writeTable(const char* path, const std::array<std::string, HighScoreParser::ENTRIES>& names,
-                       const std::array<long, HighScoreParser::ENTRIES>& scores) {
-    std::FILE* const file = std::fopen(path, "w");
-    if (file == nullptr) return WriteResult::NotOpened;
-    bool written = true;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (std::fprintf(file, "%s %ld\n", HighScoreParser::cleanName(names[i]).c_str(), scores[i]) < 0) {
-            written = false;
-        }
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
     }
-    if (std::fclose(file) != 0) written = false;
-    return written ? WriteResult::Written : WriteResult::Failed;
+    return true;
+}
+
+// Makes the rename itself durable; a folder that cannot be opened is left to the system.
+void syncFolder() {
+    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// Writes the table to a file of its own, forces it to the disk and only then puts it in the
+// old one's place, so that neither a failed write nor a crash or power cut at any moment can
+// leave less than one whole table. When no such file can be made, nothing is written: the
+// only copy is never truncated.
+bool replaceTable(const std::string& text, int oldMode) {
+    const std::string fresh = std::string(HighScoreParser::FILE_NAME) + ".new";
+    const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    if (oldMode >= 0) fchmod(fd, static_cast<mode_t>(oldMode));
+    bool written = writeAll(fd, text) && fsync(fd) == 0;
+    if (close(fd) != 0) written = false;
+    if (!written || std::rename(fresh.c_str(), HighScoreParser::FILE_NAME) != 0) {
+        unlink(fresh.c_str());
+        return false;
+    }
+    syncFolder();
+    return true;
 }
 
 }  // namespace
 
 bool HighScoreParser::saveToDisk() const {
-    // The table goes to a file of its own first and then takes the old one's place, so a write
-    // that fails halfway (a full disk) leaves the old table as it was.
-    const std::string fresh = std::string(FILE_NAME) + ".new";
-    const WriteResult result = writeTable(fresh.c_str(), names, scores);
-    bool saved = false;
-    if (result == WriteResult::Written) {
-        saved = std::rename(fresh.c_str(), FILE_NAME) == 0;
-    } else if (result == WriteResult::NotOpened) {
-        // No file may be made beside it: the old one is rewritten in place.
-        saved = writeTable(FILE_NAME, names, scores) == WriteResult::Written;
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += cleanName(names[i]) + " " + std::to_string(scores[i]) + "\n";
     }
-    if (!saved) {
-        std::remove(fresh.c_str());
-        myLog.log("Cannot write score.dat. The table is kept in memory only");
-    }
+    int oldMode = -1;
+    const bool saved = !tableUnreadable && mayReplaceTable(oldMode) && replaceTable(text, oldMode);
+    if (!saved) logKeptInMemory();
     return saved;
 }
 

@@ -17,14 +17,17 @@ public:
 
     HighScoreParser() = default;
 
-    // Reads the table from the file; true when it was read. A file that cannot be opened, or
-    // from which not even the first entry can be read, is logged and replaced by the default
-    // table (written at once); the result is then false.
+    // Reads the table from the file; true when it was read. A missing file, or one from which
+    // not even the first entry can be read, is logged and replaced by the default table (written
+    // at once). A file that exists but cannot be read (no permission, a folder, a read error) is
+    // logged with the reason and left alone: the default table is kept in memory only, and no
+    // save replaces the file until a load reads it. The result is then false.
     bool loadFromDisk();
     // Five default entries, saved at once.
     void createDefaultData();
-    // Writes the whole file; false (and a log line) when it cannot be written, the table in
-    // memory staying as it is.
+    // Replaces the whole file through a new file beside it, synced before it takes the old
+    // one's place; false (and a log line) when it cannot be written, the table in memory and the
+    // file on disk staying as they are. A file that cannot be read is never replaced.
     bool saveToDisk() const;
     // Loads the table, then: does the score beat the fifth entry?
     bool isTopScore(float score);
@@ -41,6 +44,10 @@ public:
     static std::string cleanName(const std::string& name);
 
 private:
+    void keepDefaultsInMemory(const std::string& reason);
+
     std::array<std::string, ENTRIES> names;
     std::array<long, ENTRIES> scores{};
+    // The last load found a table it could not read: saving would destroy it.
+    bool tableUnreadable = false;
 };

@@ -181,6 +181,9 @@ void _gk_install_exit_handler();
 
 // The remap entry of a code in a face, or null when the code is not remapped.
 const GLYPH_REMAP_ENTRY* _gk_face_remap_entry(const GLYPH_FACE* face, uint32_t code);
+// Unmaps every entry, in every other face, that draws from the target face (before the target
+// goes away).
+void _gk_unmap_entries_targeting(const GLYPH_FACE* target);
 
 // Renders one glyph (with remapping and the undefined- and error-character fallbacks); the
 // renderer is not null. Enters the glyph into the renderer's index when it has one.

@@ -270,6 +270,9 @@ GLYPH_FACE* gk_create_empty_face() {
 
 void gk_unload_face(GLYPH_FACE* face) {
     if (!face) return;
+    // Other faces' entries must not keep drawing from a face that is gone: afterwards their
+    // codes behave as if never remapped.
+    _gk_unmap_entries_targeting(face);
     free_remap_table(face->remap);
     face->remap = nullptr;
     // Renderers outlive their face: they only lose it (and their size object).

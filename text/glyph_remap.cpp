@@ -162,6 +162,41 @@ void gk_unmap_range(GLYPH_FACE* face, uint32_t first_code, int count) {
     }
 }
 
+namespace {
+
+// Unmaps, one by one so that each face's counts and blocks stay exact, every entry of the face
+// that draws from the target face. Blocks that an unmapping frees are never read again.
+void unmap_entries_drawing_from(GLYPH_FACE* face, const GLYPH_FACE* target) {
+    for (uint32_t r = 0; r < GK_ROOT_SLOTS && face->remap; ++r) {
+        GLYPH_REMAP_ROOT* const root = face->remap;
+        GLYPH_REMAP_MIDDLE* const middle = root->middles[r];
+        if (!middle) continue;
+        bool middle_gone = false;
+        for (uint32_t m = 0; m < GK_BLOCK_SLOTS && !middle_gone; ++m) {
+            GLYPH_REMAP_LEAF* const leaf = middle->leaves[m];
+            if (!leaf) continue;
+            for (uint32_t e = 0; e < GK_BLOCK_SLOTS; ++e) {
+                if (leaf->entries[e].face != target) continue;
+                const bool leaf_gone = leaf->count == 1;
+                middle_gone = leaf_gone && middle->count == 1;
+                const bool root_gone = middle_gone && root->count == 1;
+                gk_unmap_character(face, (r << 14) | (m << 7) | e);
+                if (root_gone) return;
+                if (leaf_gone) break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void _gk_unmap_entries_targeting(const GLYPH_FACE* target) {
+    for (GLYPH_FACE* face = first_face; face; face = face->next) {
+        // The target's own table goes with it whole.
+        if (face != target) unmap_entries_drawing_from(face, target);
+    }
+}
+
 // ---- Precaching -----------------------------------------------------------------------------
 
 void gk_precache_char(GLYPH_REND* rend, uint32_t code) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include <climits>
 #include <cstdio>
@@ -44,12 +49,50 @@ int rebuildLines() {
     return n;
 }
 
+const char* const KEPT_LINE = "Cannot write score.dat. The table is kept in memory only";
+
+int linesWith(const std::string& text) {
+    int n = 0;
+    for (const std::string& line : olt::ReadLines("log.txt")) {
+        if (line.find(text) != std::string::npos) ++n;
+    }
+    return n;
+}
+
+// A player who is not root, and who owns nothing here unless given it.
+constexpr uid_t PLAYER = 65534;
+
+void becomePlayer() {
+    if (setgroups(0, nullptr) != 0 || setegid(PLAYER) != 0 || seteuid(PLAYER) != 0) _exit(99);
+}
+
+void chownToPlayer(const std::string& path) { ASSERT_EQ(chown(path.c_str(), PLAYER, PLAYER), 0) << path; }
+
+// Every fsync the game makes while armed: the path of what was synced, and whether the new
+// table had taken the old one's place by then.
+struct SyncRecord {
+    std::string path;
+    bool replaced = false;
+};
+bool g_recordSyncs = false;
+std::vector<SyncRecord> g_syncs;
+
 class HighScores : public ::testing::Test {
 protected:
     void SetUp() override { myLog.open("log.txt"); }
 };
 
 }  // namespace
+
+extern "C" int fsync(int fd) {
+    if (g_recordSyncs) {
+        char path[4096] = {};
+        const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+        g_syncs.push_back({n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string(),
+                           olt::ReadFile("score.dat") != "a 5\nb 4\nc 3\nd 2\ne 1\n"});
+    }
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 TEST_F(HighScores, MissingFileIsLoggedRebuiltAndThenRead) {
     HighScoreParser table;
@@ -198,6 +241,118 @@ TEST_F(HighScores, AWriteThatFailsHalfwayKeepsTheOldTable) {
     EXPECT_EQ(r.exitStatus, 0) << r.output;
     EXPECT_EQ(olt::ReadFile("score.dat"), old);
     EXPECT_FALSE(olt::FileExists("score.dat.new"));
+}
+
+TEST_F(HighScores, ASaveNeverRewritesTheOnlyCopyInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const std::string old = "zed 99999\nace 9000\nbob 500\ncid 40\ndan 3\n";
+    struct Case {
+        const char* what;
+        rlim_t fileSizeLimit;  // 0: none
+    } cases[] = {
+        {"a folder the player may not write", 0},
+        {"and files may grow only 20 bytes", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The player's own table, writable by the player, in a folder of root's.
+        const std::string dir = std::string("dir") + std::to_string(&c - cases);
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        olt::WriteFile(dir + "/score.dat", old);
+        chownToPlayer(dir + "/score.dat");
+        const int keptBefore = linesWith(KEPT_LINE);
+        const olt::ProcessResult r = olt::RunInChild([&] {
+            if (chdir(dir.c_str()) != 0) _exit(98);
+            becomePlayer();
+            if (c.fileSizeLimit != 0) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            HighScoreParser table;
+            table.pushScore("new", 5000);
+            _exit(table.getName(2) == "new" && table.getScore(2) == 5000 && !table.saveToDisk() ? 0 : 1);
+        });
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(olt::ReadFile(dir + "/score.dat"), old);
+        EXPECT_FALSE(olt::FileExists(dir + "/score.dat.new"));
+        // Under the size limit the log cannot grow either.
+        EXPECT_EQ(linesWith(KEPT_LINE) - keptBefore, c.fileSizeLimit == 0 ? 2 : 0);
+    }
+}
+
+TEST_F(HighScores, ATableThatCannotBeReadIsNeitherRebuiltNorReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const std::string old = "zed 99999\nace 9000\nbob 500\ncid 40\ndan 3\n";
+    struct Case {
+        const char* what;
+        bool folder;    // score.dat is a folder holding one file
+        uid_t owner;    // of score.dat
+        mode_t mode;
+        bool asPlayer;  // in a folder the player may write
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"mode 000", false, PLAYER, 0, true, std::strerror(EACCES)},
+        {"another user's file", false, 0, 0600, true, std::strerror(EACCES)},
+        {"a folder", true, 0, 0755, false, std::strerror(EISDIR)},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string dir = "dir" + std::to_string(i);
+        const std::string table = dir + "/score.dat";
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        chownToPlayer(dir);
+        if (c.folder) {
+            ASSERT_EQ(mkdir(table.c_str(), c.mode), 0);
+            olt::WriteFile(table + "/kept", old);
+        } else {
+            olt::WriteFile(table, old);
+            ASSERT_EQ(chown(table.c_str(), c.owner, c.owner), 0);
+            ASSERT_EQ(chmod(table.c_str(), c.mode), 0);
+        }
+        const int rebuiltBefore = rebuildLines();
+        const int keptBefore = linesWith(KEPT_LINE);
+        const std::string why = "Cannot read score.dat: " + c.reason;
+        const int whyBefore = linesWith(why);
+        const olt::ProcessResult r = olt::RunInChild([&] {
+            if (chdir(dir.c_str()) != 0) _exit(98);
+            if (c.asPlayer) becomePlayer();
+            HighScoreParser scores;
+            if (scores.loadFromDisk() || entriesOf(scores) != defaults()) _exit(1);
+            // The table goes on in memory; no save may take the unreadable one's place.
+            scores.pushScore("new", 5000);
+            if (scores.getName(0) != "new" || scores.saveToDisk()) _exit(2);
+            _exit(0);
+        });
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(rebuildLines(), rebuiltBefore);
+        EXPECT_EQ(linesWith(why) - whyBefore, 2);  // the load and the load before the push
+        EXPECT_EQ(linesWith(KEPT_LINE) - keptBefore, 2);
+        EXPECT_FALSE(olt::FileExists(dir + "/score.dat.new"));
+        struct stat st {};
+        ASSERT_EQ(stat(table.c_str(), &st), 0);
+        EXPECT_EQ(S_ISDIR(st.st_mode), c.folder);
+        EXPECT_EQ(olt::ReadFile(c.folder ? table + "/kept" : table), old);
+    }
+}
+
+TEST_F(HighScores, TheNewTableReachesTheDiskBeforeItReplacesTheOld) {
+    olt::WriteFile("score.dat", "a 5\nb 4\nc 3\nd 2\ne 1\n");
+    char here[4096] = {};
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    HighScoreParser table;
+    g_recordSyncs = true;
+    table.pushScore("new", 3);
+    g_recordSyncs = false;
+    EXPECT_EQ(olt::ReadFile("score.dat"), "a 5\nb 4\nc 3\nnew 3\nd 2\n");
+    // The new file while the old table still stands, then the folder once it is replaced.
+    ASSERT_EQ(g_syncs.size(), 2u);
+    EXPECT_EQ(g_syncs[0].path, std::string(here) + "/score.dat.new");
+    EXPECT_FALSE(g_syncs[0].replaced);
+    EXPECT_EQ(g_syncs[1].path, std::string(here));
+    EXPECT_TRUE(g_syncs[1].replaced);
 }
 
 TEST_F(HighScores, EntriesOutsideTheTableAreEmpty) {

@@ -380,3 +380,92 @@ TEST_F(Remap, TargetWithoutTheCodeFallsBackToTheUndefinedCharacter) {
     gk_rend_set_undefined_char(r, 0);
     EXPECT_EQ(gk_text_width_utf8(r, "W"), 0);
 }
+
+TEST_F(Remap, UnloadingAFaceRemovesEveryEntryThatTargetsIt) {
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    BITMAP* bmp = create_bitmap_ex(32, 8, 8);
+    ASSERT_NE(bmp, nullptr);
+    GLYPH_FACE* empty = gk_create_empty_face();
+    ASSERT_NE(empty, nullptr);
+    GLYPH_REND* r = gk_create_renderer(a, nullptr);
+    ASSERT_EQ(gk_rend_set_size_pixels(r, 24, 24), 1);
+    const int own_chars = gk_face_number_of_characters(a);
+
+    // Every way of looking 'A' up through face a, as numbers.
+    const uint16_t a16[] = {'A', 0};
+    const uint32_t a32[] = {'A', 0};
+    const auto lookups = [&] {
+        std::vector<int> v;
+        int w = 0, h = 0;
+        v.push_back(gk_face_has_character(a, 'A'));
+        v.push_back(gk_face_has_character(empty, 'A'));
+        gk_glyph_size(r, 'A', &w, &h);
+        v.insert(v.end(), {w, h, gk_glyph_width(r, 'A'), gk_glyph_height(r, 'A')});
+        gk_char_size(r, 'A', &w, &h);
+        v.insert(v.end(), {w, h, gk_char_width(r, 'A'), gk_char_height(r, 'A')});
+        gk_text_size_utf8(r, "A", &w, &h);
+        v.insert(v.end(), {w, h, gk_text_width_utf8(r, "A"), gk_text_width_utf16(r, a16)});
+        gk_text_size_utf16(r, a16, &w, &h);
+        v.insert(v.end(), {w, h, gk_text_width_utf32(r, a32)});
+        gk_text_size_utf32(r, a32, &w, &h);
+        v.insert(v.end(), {w, h});
+        gk_char_advance_subpixel(r, 'A', &w, &h);
+        v.insert(v.end(), {w, h});
+        gk_char_advance(r, 'A', &w, &h);
+        v.insert(v.end(), {w, h});
+        gk_text_advance_subpixel_utf8(r, "A", &w, &h);
+        v.insert(v.end(), {w, h});
+        gk_text_advance_subpixel_utf16(r, a16, &w, &h);
+        v.insert(v.end(), {w, h});
+        gk_text_advance_utf32(r, a32, &w, &h);
+        v.insert(v.end(), {w, h});
+        gk_put_char(bmp, r, 'A', 0, 0);
+        gk_put_char_center(bmp, r, 'A', 0, 0);
+        gk_render_line_utf8(bmp, r, "A", 0, 0);
+        gk_render_line_utf16(bmp, r, a16, 0, 0);
+        gk_render_line_utf32(bmp, r, a32, 0, 0);
+        w = 0;
+        h = 0;
+        gk_render_char(bmp, r, 'A', &w, &h);
+        v.insert(v.end(), {w, h});
+        return v;
+    };
+    const std::vector<int> never_remapped = lookups();
+    const int before = gk_bytes_allocated();
+
+    // Entries that target b, in a face that has the code, in one that lacks it (in two
+    // blocks), in b itself, next to one entry that stays.
+    gk_remap_character(a, 'A', b, 'B');
+    gk_remap_character(empty, 'A', b, 'B');
+    gk_remap_character(empty, 0x20000, b, 'x');
+    gk_remap_character(empty, 'C', a, 'C');
+    gk_remap_character(b, 'A', b, 'B');
+    ASSERT_NE(lookups(), never_remapped);
+
+    gk_unload_face(b);
+    b = nullptr;
+    EXPECT_EQ(lookups(), never_remapped);
+    EXPECT_EQ(a->remap, nullptr);
+    EXPECT_EQ(a->allocated, kFace);
+    EXPECT_EQ(gk_face_number_of_characters(a), own_chars);
+    EXPECT_EQ(empty->allocated, kFace + kRoot + kMiddle + kLeaf);
+    EXPECT_EQ(gk_face_number_of_characters(empty), 1);
+    EXPECT_EQ(gk_face_has_character(empty, 'C'), 1);
+    EXPECT_EQ(_gk_face_remap_entry(empty, 0x20000), nullptr);
+    gk_unmap_character(empty, 'C');
+    EXPECT_EQ(empty->remap, nullptr);
+    EXPECT_EQ(empty->remapped_chars, 0);
+    EXPECT_EQ(gk_bytes_allocated(), before - kFace);
+
+    // A keeper's renderer precaches a's own glyph.
+    GLYPH_KEEP* keeper = gk_create_keeper(0, 0);
+    GLYPH_REND* kept = gk_create_renderer(a, keeper);
+    ASSERT_EQ(gk_rend_set_size_pixels(kept, 24, 24), 1);
+    gk_precache_char(kept, 'A');
+    gk_precache_set_utf8(kept, "A");
+    gk_precache_range(kept, 'A', 'A');
+    const GLYPH* held = _gk_index_find(kept->index, 'A');
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(gkt::Coverage(held), gkt::FreeTypeRender(kDejaVu, 'A', 24 * 64, 24 * 64, 8, 0).coverage);
+    destroy_bitmap(bmp);
+}
