@@ -1,25 +1,25 @@
 // Per frame, 5,000 sprites of 32 x 32 pixels from four bitmaps (grouped by bitmap, as the
 // game draws its unit lists), drawn through ol::Bitmap and by bare immediate-mode calls with
-// the same vertices and texture coordinates, side by side: plain blits and rotated blits.
-// The CPU column is the main thread's time, which is where immediate mode costs; the ratios
-// printed at the end compare it.
-// Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" ./bench_graphics_bitmaps
-#include <benchmark/benchmark.h>
-
+// the same vertices and texture coordinates: plain blits and rotated blits. The figure is the
+// paired ratio of main-thread CPU per frame (see PairedFrames.h for what that counts); the
+// pictures are compared once.
+// Run under a display:
+//   xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ./bench_graphics_bitmaps [--rounds=N]
 #include <allegro.h>
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "Bitmap.h"
 #include "Blenders.h"
+#include "PairedFrames.h"
 #include "Rgba.h"
 #include "Setup.h"
 #include "Transforms.h"
@@ -123,72 +123,42 @@ void BareRotated() {
     }
 }
 
-// Each iteration is one frame: the drawing, then glFinish so that no work piles up across
-// iterations (llvmpipe rasterises on its own threads; the waiting costs no main-thread CPU).
-template <void (*Draw)()>
-void Frame(benchmark::State& state) {
-    ol::Blenders::Set(ol::BLEND_ALPHA);
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        Draw();
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * kSprites);
-}
+void AlphaBlending() { ol::Blenders::Set(ol::BLEND_ALPHA); }
 
-// Collects the main-thread CPU time per iteration of each benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            cpu[run.benchmark_name()] = run.cpu_accumulated_time / run.iterations;
-        }
-    }
-    std::map<std::string, double> cpu;
-};
+constexpr int kDefaultRounds = 41;
 
 }  // namespace
 
-BENCHMARK(Frame<LayerBlits>)->Name("Blit/layer")->Unit(benchmark::kMillisecond);
-BENCHMARK(Frame<BareBlits>)->Name("Blit/bare")->Unit(benchmark::kMillisecond);
-BENCHMARK(Frame<LayerRotated>)->Name("BlitRotated/layer")->Unit(benchmark::kMillisecond);
-BENCHMARK(Frame<BareRotated>)->Name("BlitRotated/bare")->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const int rounds = bench::RoundsFromArgs(argc, argv, kDefaultRounds);
     if (std::getenv("DISPLAY") == nullptr) {
         std::fprintf(stderr, "bench_graphics_bitmaps needs a display (run it under xvfb-run)\n");
         return 1;
     }
-    ol::Setup::SetupProgram(false, false, false);
-    ol::Setup::SetupScreen(1024, 768, false, 32, 8, 0);
+    if (!ol::Setup::SetupProgram(false, false, false) ||
+        !ol::Setup::SetupScreen(1024, 768, false, 32, 8, 0)) {
+        std::fprintf(stderr, "no screen\n");
+        return 1;
+    }
     MakeScene();
-    // llvmpipe compiles its shader variants on first use: let that happen before timing.
-    for (int i = 0; i < 3; ++i) {
-        LayerBlits();
-        BareBlits();
-        LayerRotated();
-        BareRotated();
-        glFinish();
-    }
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\nMain-thread CPU time, layer / bare:\n");
-    for (const char* what : {"Blit", "BlitRotated"}) {
-        const auto layer = reporter.cpu.find(std::string(what) + "/layer");
-        const auto bare = reporter.cpu.find(std::string(what) + "/bare");
-        if (layer == reporter.cpu.end() || bare == reporter.cpu.end() || bare->second <= 0.0) {
-            continue;
-        }
-        std::printf("  %-12s %.3f  (%.3f ms / %.3f ms)\n", what, layer->second / bare->second,
-                    layer->second * 1e3, bare->second * 1e3);
-    }
+    std::printf("Bitmaps: %d sprites of %d x %d per frame from %d bitmaps, alpha blending, "
+                "ol::Bitmap against bare immediate mode\n", kSprites, kSize, kSize, kKinds);
+    std::printf("Main-thread CPU per frame, medians of %d paired frames; llvmpipe's rasteriser "
+                "threads are not counted\n", rounds);
+    bench::WarmUp(LayerBlits, BareBlits, AlphaBlending);
+    bench::WarmUp(LayerRotated, BareRotated, AlphaBlending);
+    bench::PrintPicture("Blit", bench::ComparePictures(LayerBlits, BareBlits, AlphaBlending));
+    bench::PrintPicture("BlitRotated",
+                        bench::ComparePictures(LayerRotated, BareRotated, AlphaBlending));
+    const bench::Paired blit = bench::PairFrames(LayerBlits, BareBlits, rounds, AlphaBlending);
+    bench::PrintPaired("Blit", blit);
+    const bench::Paired rotated =
+        bench::PairFrames(LayerRotated, BareRotated, rounds, AlphaBlending);
+    bench::PrintPaired("BlitRotated", rotated);
     gBitmaps.clear();
+    bench::printBenchSummary(
+        "bitmaps, " + std::to_string(kSprites) + " sprites per frame, layer / bare GL, "
+        "main-thread CPU, paired frames",
+        "Blit " + bench::RatioText(blit) + ", BlitRotated " + bench::RatioText(rotated));
     return 0;
 }

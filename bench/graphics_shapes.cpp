@@ -1,30 +1,25 @@
 // Per frame, the particle load of a busy game frame: 10,000 sparkle lines (width 4, smoothed,
 // additive blending) and 5,000 small filled circles, drawn through the layer's shapes and by
-// bare immediate-mode calls with the same vertices, side by side. The CPU column is the main
-// thread's time, which is where immediate mode costs; the ratios printed at the end compare it,
-// first from the benchmark runs, then from paired frames drawn back to back (the steadier figure
-// on a busy machine).
-// Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" ./bench_graphics_shapes
-#include <benchmark/benchmark.h>
-
-#include "PairedFrames.h"
-
+// bare immediate-mode calls with the same vertices. The figure is the paired ratio of
+// main-thread CPU per frame (see PairedFrames.h for what that counts); the pictures are
+// compared once.
+// Run under a display:
+//   xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ./bench_graphics_shapes [--rounds=N]
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "Blenders.h"
 #include "Circle.h"
 #include "Geometry.h"
 #include "Line.h"
+#include "PairedFrames.h"
 #include "Rgba.h"
 #include "Settings.h"
 #include "Setup.h"
@@ -118,18 +113,6 @@ void BareCircles() {
     }
 }
 
-// Each iteration is one frame: the drawing, then glFinish so that no work piles up across
-// iterations (llvmpipe rasterises on its own threads; the waiting costs no main-thread CPU).
-template <void (*Draw)()>
-void Frame(benchmark::State& state) {
-    ol::Blenders::Set(ol::BLEND_ADDITIVE);
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        Draw();
-        glFinish();
-    }
-}
-
 void LayerFrame() {
     LayerLines();
     LayerCircles();
@@ -139,84 +122,44 @@ void BareFrame() {
     BareCircles();
 }
 
-// Collects the main-thread CPU time per iteration of each benchmark for the ratios: the median
-// when repetitions are asked for (--benchmark_repetitions=N), else the single run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.iterations == 0) continue;
-            const double perIteration = run.GetAdjustedCPUTime();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") median[run.run_name.function_name] = perIteration;
-            } else {
-                single[run.run_name.function_name] = perIteration;
-            }
-        }
-    }
-    // Seconds per iteration for the benchmark's name.
-    double CpuTime(const std::string& name) const {
-        const auto m = median.find(name);
-        if (m != median.end()) return m->second * Scale();
-        const auto s = single.find(name);
-        return s != single.end() ? s->second * Scale() : 0.0;
-    }
+void AdditiveBlending() { ol::Blenders::Set(ol::BLEND_ADDITIVE); }
 
-private:
-    // The benchmarks report in milliseconds.
-    static double Scale() { return 1e-3; }
-    std::map<std::string, double> median;
-    std::map<std::string, double> single;
-};
-
-using bench::PairedRatio;
+constexpr int kDefaultRounds = 41;
 
 }  // namespace
 
-BENCHMARK(Frame<LayerLines>)->Name("Lines/layer")->Unit(benchmark::kMillisecond);
-BENCHMARK(Frame<BareLines>)->Name("Lines/bare")->Unit(benchmark::kMillisecond);
-BENCHMARK(Frame<LayerCircles>)->Name("Circles/layer")->Unit(benchmark::kMillisecond);
-BENCHMARK(Frame<BareCircles>)->Name("Circles/bare")->Unit(benchmark::kMillisecond);
-BENCHMARK(Frame<LayerFrame>)->Name("Frame/layer")->Unit(benchmark::kMillisecond);
-BENCHMARK(Frame<BareFrame>)->Name("Frame/bare")->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const int rounds = bench::RoundsFromArgs(argc, argv, kDefaultRounds);
     if (std::getenv("DISPLAY") == nullptr) {
         std::fprintf(stderr, "bench_graphics_shapes needs a display (run it under xvfb-run)\n");
         return 1;
     }
-    ol::Setup::SetupProgram(false, false, false);
-    ol::Setup::SetupScreen(1024, 768, false, 32, 8, 0);
+    if (!ol::Setup::SetupProgram(false, false, false) ||
+        !ol::Setup::SetupScreen(1024, 768, false, 32, 8, 0)) {
+        std::fprintf(stderr, "no screen\n");
+        return 1;
+    }
     MakeScene();
-    // llvmpipe compiles its shader variants on first use: let that happen before timing.
-    ol::Blenders::Set(ol::BLEND_ADDITIVE);
-    for (int i = 0; i < 3; ++i) {
-        LayerFrame();
-        BareFrame();
-        glFinish();
-    }
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\nMain-thread CPU time per frame, layer / bare:\n");
-    for (const char* what : {"Lines", "Circles", "Frame"}) {
-        const double layer = reporter.CpuTime(std::string(what) + "/layer");
-        const double bare = reporter.CpuTime(std::string(what) + "/bare");
-        if (layer <= 0.0 || bare <= 0.0) continue;
-        std::printf("  %-8s %.3f  (%.3f ms / %.3f ms)\n", what, layer / bare, layer * 1e3,
-                    bare * 1e3);
-    }
-
-    ol::Blenders::Set(ol::BLEND_ADDITIVE);
-    constexpr int kRounds = 31;
-    std::printf("Paired frames, median of %d rounds of layer / bare:\n", kRounds);
-    std::printf("  %-8s %.3f\n", "Lines", PairedRatio(LayerLines, BareLines, kRounds));
-    std::printf("  %-8s %.3f\n", "Circles", PairedRatio(LayerCircles, BareCircles, kRounds));
-    std::printf("  %-8s %.3f\n", "Frame", PairedRatio(LayerFrame, BareFrame, kRounds));
+    std::printf("Shapes: %d smooth width-%g lines and %d filled circles per frame, additive "
+                "blending, ol::Line / ol::Circle against bare immediate mode\n",
+                kLines, kSparkleWidth, kCircles);
+    std::printf("Main-thread CPU per frame, medians of %d paired frames; llvmpipe's rasteriser "
+                "threads are not counted\n", rounds);
+    bench::WarmUp(LayerFrame, BareFrame, AdditiveBlending);
+    bench::PrintPicture("Lines", bench::ComparePictures(LayerLines, BareLines, AdditiveBlending));
+    bench::PrintPicture("Circles",
+                        bench::ComparePictures(LayerCircles, BareCircles, AdditiveBlending));
+    const bench::Paired lines = bench::PairFrames(LayerLines, BareLines, rounds, AdditiveBlending);
+    bench::PrintPaired("Lines", lines);
+    const bench::Paired circles =
+        bench::PairFrames(LayerCircles, BareCircles, rounds, AdditiveBlending);
+    bench::PrintPaired("Circles", circles);
+    const bench::Paired frame = bench::PairFrames(LayerFrame, BareFrame, rounds, AdditiveBlending);
+    bench::PrintPaired("Frame", frame);
+    bench::printBenchSummary(
+        "shapes, " + std::to_string(kLines) + " lines + " + std::to_string(kCircles) +
+            " circles per frame, layer / bare GL, main-thread CPU, paired frames",
+        "Frame " + bench::RatioText(frame) + "; Lines " + bench::Fixed(lines.ratio, 2) +
+            ", Circles " + bench::Fixed(circles.ratio, 2));
     return 0;
 }
