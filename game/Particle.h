@@ -2,6 +2,7 @@
 // Purely visual effect particles: sparks, photons, texts and background stars. Positions are
 // world units (the static text's are screen pixels); angles follow the game's convention, so a
 // speed s along angle a moves by (cos a * s, -sin a * s) per tick.
+#include <cstddef>
 #include <string>
 
 #include "Rgba.h"
@@ -15,6 +16,12 @@ public:
     virtual void update();
     virtual bool isInsideScreen() const;
     virtual ~Particle() = default;
+
+    // Particles come and go by the thousand each tick: the small kinds live in 64-byte slots of
+    // a pool of the main thread (one cache line each, no trip through malloc), the text kinds
+    // on the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* slot, std::size_t size);
 
     // Alive: life above 0.1.
     bool isVisible() const { return life > 0.1; }
