@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "Constants.h"
 #include "Rgba.h"
 
 class Particle {
@@ -25,7 +26,11 @@ public:
 
     // Alive: life above 0.1.
     bool isVisible() const { return life > 0.1; }
-    bool isOutsideBF() const;
+    // Outside the battlefield 0..BATTLEFIELD_SIZE on either axis. Inline: the tick asks it of
+    // every particle.
+    bool isOutsideBF() const {
+        return x < 0.0f || x > BATTLEFIELD_SIZE || y < 0.0f || y > BATTLEFIELD_SIZE;
+    }
 
     float getX() const { return x; }
     float getY() const { return y; }
