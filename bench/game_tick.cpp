@@ -1,154 +1,277 @@
-// Logic ticks of a heavy world: 300 enemy ships, 500 projectiles of each side and 50,000 effect
-// particles. Every projectile emits a photon per tick, as the game's projectiles do, and each
-// tick tops the effects up to 50,000 with explosions, so the world stays as heavy as it starts.
-// Besides the whole tick, its three costly steps run alone: the effect particles, the
-// projectile pass (every player projectile against every ship) and the ship pass. The time
-// budget of a tick is 10 ms (100 ticks a second); the summary prints each step's share of it.
+// Logic ticks of a heavy world built from the game's own units: 300 enemy ships of the kinds
+// and in the mix the last spawning phase makes them (rocks, mother ships with their children,
+// black holes, steel boxes, heal bots, ten-segment snakes), 1,000 projectiles (base bullets,
+// homing and nova missiles of the player; cross and crab bullets of the enemies) and 50,000
+// effect particles. Between ticks, untimed, the world is topped up to those numbers, so it stays
+// as heavy as it starts while its units fly, hit, split, heal, fire and die by their own rules.
+// The random draws come from a fixed stream, so every run (and every build of the game) replays
+// the same world. Besides the whole tick, its three costly steps run alone: the effect particles,
+// the projectile pass (every player projectile against every ship) and the ship pass. The time
+// budget of a tick is 10 ms (100 ticks a second).
 // Needs no display: ./bench_game_tick
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 
+#include "Bullets.h"
 #include "Game.h"
+#include "Random.h"
 #include "Rgba.h"
+#include "Ships.h"
 #include "Utils.h"
 
 namespace {
 
-constexpr int kShips = 300;
-constexpr int kBulletsPerSide = 500;
+constexpr std::size_t kShips = 300;
+constexpr std::size_t kPlayerProjectiles = 150;
+constexpr std::size_t kEnemyProjectiles = 850;
 constexpr int kParticles = 50000;
-constexpr double kBudgetSeconds = 0.010;
+constexpr double kBudgetMs = 10.0;
+// Every benchmark runs this many ticks, so before and after a change they tick the same worlds.
+constexpr int kTicks = 300;
+constexpr int kWarmUpTicks = 100;
 
-// Projectiles emit photons only while whole ticks run, since only those retire particles.
-bool gEmit = true;
-
-// Keeps itself inside the battlefield by bouncing off a margin, and never dies.
-class BenchUnit : public Unit {
+// A fixed stream of 15-bit draws; installed for the whole run.
+class BenchRandom final : public RandomSource {
 public:
-    BenchUnit(float x_, float y_, float vx_, float vy_, float half_, float damage_, bool emits_)
-        : Unit(x_, y_), vx(vx_), vy(vy_), half(half_), damage(damage_), emits(emits_) {
-        hp = maxHp = 1e30f;
+    int draw() override {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>(state >> 17) & RANDOM_DRAW_MAX;
     }
-    void update() override {
-        x += vx;
-        y += vy;
-        if (x < 100.0f || x > 1900.0f) vx = -vx;
-        if (y < 100.0f || y > 1900.0f) vy = -vy;
-        if (emits && gEmit) Game::getIstance()->particles.addPhoton(x, y, 2.0f);
-    }
-    void draw() const override {}
-    void onCollide(Unit& other) override { other.modifyHp(-damage); }
-    float getScore() const override { return 100.0f; }
-    bool isTargettable() const override { return true; }
-    CollisionBox getCollisionBox() const override {
-        return CollisionBox(x - half, y - half, x + half, y + half);
-    }
-    ol::Rgba getColor() const override { return ol::Rgba::YELLOW; }
-
-private:
-    float vx, vy, half, damage;
-    bool emits;
+    uint32_t state = 1;
 };
 
-float spread(int i, int n, float lo, float hi) {
-    return lo + (hi - lo) * static_cast<float>((i * 7919) % n) / static_cast<float>(n);
+BenchRandom benchRandom;
+
+float rnd(float a, float b) { return getRandom(a, b); }
+
+// The last spawning phase's chances, in percent: snake, rock, mother, heal bot, steel box,
+// black hole. A snake brings ten segments.
+void addEnemy(Game& g, int n) {
+    switch (n % 13) {
+        case 0: g.addSnake(1900.0f, rnd(200.0f, 1800.0f)); break;
+        case 1: case 2: g.ships.push_back(new AsteroidShip(rnd(100.0f, 1900.0f), rnd(100.0f, 1900.0f), 64)); break;
+        case 3: case 4: g.ships.push_back(new MotherShip(rnd(100.0f, 1900.0f), rnd(100.0f, 1900.0f))); break;
+        case 5: case 6: g.ships.push_back(new HealBotShip(rnd(100.0f, 1900.0f), rnd(100.0f, 1900.0f))); break;
+        case 12: g.ships.push_back(new BlackHoleShip(rnd(100.0f, 1900.0f), rnd(100.0f, 1900.0f))); break;
+        default: g.ships.push_back(new SteelBoxShip(rnd(100.0f, 1900.0f), rnd(100.0f, 1900.0f))); break;
+    }
 }
 
-Game* world() {
-    static Game* game = [] {
-        Game* g = Game::createIstance(Game::Assets::None);
-        g->initGame();
-        g->player.setBuff(BUFF_INVULNERABLE);
-        // A boss encounter holds the clock, so no phase change clears the world.
-        g->startBossEncounter();
-        for (int i = 0; i < kShips; ++i) {
-            g->ships.push_back(new BenchUnit(spread(i, kShips, 150, 1850), spread(i + 1, kShips, 150, 1850),
-                                             0.5f, -0.3f, 20.0f, 3.0f, false));
-        }
-        for (int i = 0; i < kBulletsPerSide; ++i) {
-            g->playerBullets.push_back(new BenchUnit(spread(i, kBulletsPerSide, 150, 1850),
-                                                     spread(i + 3, kBulletsPerSide, 150, 1850), 6.0f,
-                                                     4.0f, 4.0f, 1.0f, true));
-            g->enemyBullets.push_back(new BenchUnit(spread(i + 5, kBulletsPerSide, 150, 1850),
-                                                    spread(i, kBulletsPerSide, 150, 1850), -5.0f,
-                                                    3.0f, 4.0f, 1.0f, true));
-        }
-        return g;
-    }();
-    return game;
+// From the player's ship, as its weapons fire them, in every direction.
+void addPlayerProjectile(Game& g, int n) {
+    const float a = rnd(-PI_F, PI_F);
+    const float x = g.player.getX() + 32.0f * std::cos(a);
+    const float y = g.player.getY() - 32.0f * std::sin(a);
+    switch (n % 7) {
+        case 5: g.playerBullets.push_back(new PlayerFollowMissile(x, y, a)); break;
+        case 6: g.playerBullets.push_back(new PlayerNovaMissile(x, y, a)); break;
+        default: g.playerBullets.push_back(new PlayerBaseBullet(x, y, a)); break;
+    }
 }
 
-void topUpParticles(Game& g) {
-    int i = 0;
+void addEnemyProjectile(Game& g, int n) {
+    const float x = rnd(100.0f, 1900.0f);
+    const float y = rnd(100.0f, 1900.0f);
+    const float a = rnd(-PI_F, PI_F);
+    if (n % 6 == 5) {
+        g.enemyBullets.push_back(new CrabBossBullet(x, y, a));
+    } else {
+        g.enemyBullets.push_back(new CrossBullet(x, y, a));
+    }
+}
+
+struct Counts {
+    double ships = 0, projectiles = 0, particles = 0;
+};
+
+// Numbers the units the top-ups add, which picks their kinds.
+int added = 0;
+
+Counts topUp(Game& g) {
+    int& n = added;
+    while (g.ships.size() < kShips) addEnemy(g, n++);
+    while (g.playerBullets.size() < kPlayerProjectiles) addPlayerProjectile(g, n++);
+    while (g.enemyBullets.size() < kEnemyProjectiles) addEnemyProjectile(g, n++);
     while (g.particles.getCount() < kParticles) {
-        g.particles.addExplosion(spread(i, 97, 100, 1900), spread(i + 1, 97, 100, 1900), ol::Rgba::RED);
-        ++i;
+        g.particles.addExplosion(rnd(50.0f, 1950.0f), rnd(50.0f, 1950.0f), ol::Rgba::RED);
     }
+    return {static_cast<double>(g.ships.size()),
+            static_cast<double>(g.playerBullets.size() + g.enemyBullets.size()),
+            static_cast<double>(g.particles.getCount())};
 }
 
-template <typename Step>
-void runTicks(benchmark::State& state, bool emit, Step step) {
-    ScopedScreenSize screen(1024, 768);
-    gEmit = emit;
-    Game& g = *world();
-    topUpParticles(g);
+// The same fresh world for every benchmark.
+Game& freshWorld() {
+    Game& g = *Game::createIstance(Game::Assets::None);
+    // The units of the previous benchmark draw as they go, so the stream restarts after them.
+    g.initGame();
+    benchRandom.state = 20261212u;
+    added = 0;
+    g.player.setX(1000.0f);
+    g.player.setY(1000.0f);
+    g.player.setVelocity(0.0f, 0.0f);
+    g.stars.clearAll();
+    // The clock stands as in a boss fight, so no phase change clears the world.
+    g.startBossEncounter();
+    g.player.setWeaponLv(PlayerShip::MAX_WEAPON_LV);
+    topUp(g);
+    // A game that has run a while: the opening burst of particles has gone, and the heap holds
+    // units and particles in the order their lives made, not in the order they were first built.
+    for (int i = 0; i < kWarmUpTicks; ++i) {
+        g.updateLogic();
+        topUp(g);
+    }
+    return g;
+}
+
+struct Result {
+    double msPerTick = 0, cpuMsPerTick = 0;
+    Counts counts;
+};
+std::map<std::string, Result> results;
+
+// What a benchmark times of each tick; the rest of the tick runs untimed, so every benchmark
+// ticks the same world.
+enum class Part : int32_t { WholeTick, Particles, ShipPass, ProjectilePass };
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+class PartClock {
+public:
+    template <typename F>
+    void run(bool timed, F f) {
+        if (!timed) {
+            f();
+            return;
+        }
+        const auto wall0 = std::chrono::steady_clock::now();
+        const double cpu0 = threadCpuSeconds();
+        f();
+        cpu += threadCpuSeconds() - cpu0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    }
+    double wall = 0, cpu = 0;
+};
+
+void runTicks(benchmark::State& state, const char* name, Part part) {
+    const ScopedScreenSize screen(1024, 768);
+    Game& g = freshWorld();
+    Counts sum;
+    long ticks = 0;
+    double cpuTotal = 0;
     for (auto _ : state) {
-        step(g);
-        topUpParticles(g);
+        PartClock clock;
+        if (part == Part::WholeTick) {
+            clock.run(true, [&] { g.updateLogic(); });
+        } else {
+            // updateLogic's steps, in its order; the phase clock stands still anyway.
+            clock.run(part == Part::Particles, [&] { g.particles.update(); });
+            g.shakeCamera();
+            g.centerCameraOnPlayer();
+            clock.run(part == Part::ShipPass, [&] { g.handleShips(); });
+            clock.run(part == Part::ProjectilePass, [&] { g.handleBullets(); });
+            g.handlePowerups();
+            g.player.update();
+        }
+        state.SetIterationTime(clock.wall);
+        cpuTotal += clock.cpu;
+        const Counts c = topUp(g);
+        sum.ships += c.ships;
+        sum.projectiles += c.projectiles;
+        sum.particles += c.particles;
+        ++ticks;
     }
-    state.counters["particles"] = g.particles.getCount();
-    state.counters["ships"] = static_cast<double>(g.ships.size());
+    const Counts mean{sum.ships / ticks, sum.projectiles / ticks, sum.particles / ticks};
+    state.counters["ships"] = mean.ships;
+    state.counters["projectiles"] = mean.projectiles;
+    state.counters["particles"] = mean.particles;
+    state.counters["cpu_ms"] = cpuTotal / ticks * 1000.0;
+    results[name].counts = mean;
+    results[name].cpuMsPerTick = cpuTotal / ticks * 1000.0;
 }
 
-void BM_WholeTick(benchmark::State& state) {
-    runTicks(state, true, [](Game& g) { g.updateLogic(); });
-}
-void BM_Particles(benchmark::State& state) {
-    runTicks(state, false, [](Game& g) { g.particles.update(); });
-}
+void BM_WholeTick(benchmark::State& state) { runTicks(state, "BM_WholeTick", Part::WholeTick); }
+void BM_Particles(benchmark::State& state) { runTicks(state, "BM_Particles", Part::Particles); }
 void BM_ProjectilePass(benchmark::State& state) {
-    runTicks(state, false, [](Game& g) { g.handleBullets(); });
+    runTicks(state, "BM_ProjectilePass", Part::ProjectilePass);
 }
-void BM_ShipPass(benchmark::State& state) {
-    runTicks(state, false, [](Game& g) { g.handleShips(); });
-}
+void BM_ShipPass(benchmark::State& state) { runTicks(state, "BM_ShipPass", Part::ShipPass); }
 
-BENCHMARK(BM_WholeTick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_ProjectilePass)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_ShipPass)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_WholeTick)->Unit(benchmark::kMillisecond)->Iterations(kTicks)->UseManualTime();
+BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->Iterations(kTicks)->UseManualTime();
+BENCHMARK(BM_ProjectilePass)->Unit(benchmark::kMillisecond)->Iterations(kTicks)->UseManualTime();
+BENCHMARK(BM_ShipPass)->Unit(benchmark::kMillisecond)->Iterations(kTicks)->UseManualTime();
 
-std::map<std::string, double> secondsPerTick;
-
-// Prints each benchmark's real time per tick and its share of the 10 ms budget.
+// Keeps each benchmark's wall time per tick (the timed part only).
 class BudgetReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.iterations == 0) continue;
-            secondsPerTick[run.run_name.function_name] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            results[run.run_name.function_name].msPerTick = run.GetAdjustedRealTime() / unit * 1000.0;
         }
     }
 };
 
+// The machine's load average over 1, 5 and 15 minutes.
+std::string loadAverage() {
+    char load[64] = "unknown";
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        double a = 0, b = 0, c = 0;
+        if (std::fscanf(f, "%lf %lf %lf", &a, &b, &c) == 3) {
+            std::snprintf(load, sizeof load, "%.2f %.2f %.2f", a, b, c);
+        }
+        std::fclose(f);
+    }
+    return load;
+}
+
+// The one-line summary: what was measured, the figure beside the budget, the machine's load.
+void printSummary(const char* what, double ms, double cpuMs) {
+    std::printf("%s: %.3f ms per tick (CPU %.3f ms) against the %.0f ms budget (%.0f %%); load average %s\n",
+                what, ms, cpuMs, kBudgetMs, ms / kBudgetMs * 100.0, loadAverage().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    setRandomSource(&benchRandom);
     benchmark::Initialize(&argc, argv);
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nWorld: %d enemy ships, %d projectiles of each side, %d effect particles.\n", kShips,
-                kBulletsPerSide, kParticles);
-    for (const auto& [name, seconds] : secondsPerTick) {
-        std::printf("%-24s %8.3f ms per tick = %5.1f %% of the 10 ms budget\n", name.c_str(),
-                    seconds * 1000.0, seconds / kBudgetSeconds * 100.0);
+    std::printf("\n");
+    for (const auto& [name, r] : results) {
+        if (r.msPerTick == 0) continue;
+        std::printf("%-18s %8.3f ms per tick (CPU %.3f) = %5.1f %% of the budget; on average %.0f ships, %.0f projectiles, %.0f particles\n",
+                    name.c_str(), r.msPerTick, r.cpuMsPerTick, r.msPerTick / kBudgetMs * 100.0,
+                    r.counts.ships, r.counts.projectiles, r.counts.particles);
     }
     benchmark::Shutdown();
+    const auto whole = results.find("BM_WholeTick");
+    if (whole != results.end() && whole->second.msPerTick > 0) {
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "Game tick of the game's own units (%.0f enemy ships, %.0f projectiles, %.0f particles)",
+                      whole->second.counts.ships, whole->second.counts.projectiles,
+                      whole->second.counts.particles);
+        printSummary(what, whole->second.msPerTick, whole->second.cpuMsPerTick);
+    } else {
+        std::printf("Game tick: the whole tick was not measured (filtered out); load average %s\n",
+                    loadAverage().c_str());
+    }
+    setRandomSource(nullptr);
     return 0;
 }

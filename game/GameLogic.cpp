@@ -1,7 +1,10 @@
 // One logic tick: effects, camera, every unit and their collisions, score, and the phase clock.
 // Every walk drops units through deleteUnitAt, which unlinks a unit before deleting it.
 #include <iterator>
+#include <typeinfo>
+#include <vector>
 
+#include "Bullets.h"
 #include "Game.h"
 #include "Log.h"
 #include "Rgba.h"
@@ -20,6 +23,21 @@ inline bool insideBattlefield(const CollisionBox& box) {
 // effects, so evaluating all of them gives the same answer, and the unpredictable branches go.
 inline bool overlaps(const CollisionBox& a, const CollisionBox& b) {
     return (a.x2 > b.x1) & (b.x2 > a.x1) & (a.y2 > b.y1) & (b.y2 > a.y1);
+}
+
+// A ship and its box as a walk of the projectile pass found it.
+struct ShipBox {
+    std::list<Unit*>::iterator ship;
+    CollisionBox box;
+};
+
+// One of the game's own projectile kinds: its update moves itself and emits particles, and its
+// destructor only frees its movement, so neither touches a ship.
+bool isPlainProjectile(const Unit& unit) {
+    const std::type_info& kind = typeid(unit);
+    return kind == typeid(PlayerBaseBullet) || kind == typeid(PlayerFollowMissile) ||
+           kind == typeid(PlayerNovaMissile) || kind == typeid(CrossBullet) ||
+           kind == typeid(CrabBossBullet);
 }
 
 }  // namespace
@@ -63,16 +81,43 @@ void Game::handleShips() {
 }
 
 void Game::handleBullets() {
+    // The boxes of the ships, in list order, as the last walk found them, while nothing can
+    // have changed them since: that walk hit nothing and deleted nothing, and since then only
+    // the game's own projectiles have run (they move themselves and emit particles, no more).
+    // A projectile's walk then only tests its box against these until the first overlap, and
+    // goes on from that ship as the full walk would; a full walk makes no other change.
+    static std::vector<ShipBox> known;
+    bool knownValid = false;
+
     for (auto b = playerBullets.begin(); b != playerBullets.end();) {
         Unit* const bullet = *b;
+        const bool plain = isPlainProjectile(*bullet);
+        if (!plain) knownValid = false;
         bullet->update();
         const CollisionBox bulletBox = bullet->getCollisionBox();
+
+        auto s = ships.begin();
+        bool recording = true;
+        if (knownValid) {
+            std::size_t i = 0;
+            while (i < known.size() && !overlaps(bulletBox, known[i].box)) ++i;
+            if (i == known.size()) {
+                s = ships.end();
+            } else {
+                s = known[i].ship;
+                knownValid = false;
+                recording = false;
+            }
+        } else {
+            known.clear();
+        }
         // A projectile goes only after the whole ship walk, so in the tick of its hit it also
         // hits every further ship it overlaps.
-        for (auto s = ships.begin(); s != ships.end();) {
+        while (s != ships.end()) {
             Unit* const ship = *s;
             CollisionBox shipBox = ship->getCollisionBox();
-            if (overlaps(bulletBox, shipBox)) {
+            const bool hit = overlaps(bulletBox, shipBox);
+            if (hit) {
                 ship->onCollide(*bullet);
                 bullet->onCollide(*ship);
                 if (player.hasBuff(BUFF_VAMPIRISM)) player.modifyHp(5.0f);
@@ -82,14 +127,20 @@ void Game::handleBullets() {
             if (!insideBattlefield(shipBox) || ship->isDead()) {
                 if (ship->isDead()) addToScore(ship->getScore(), ship->getX(), ship->getY());
                 s = deleteUnitAt(ships, s);
+                recording = false;
             } else {
+                if (hit) recording = false;
+                if (recording) known.push_back({s, shipBox});
                 ++s;
             }
         }
+        if (recording) knownValid = plain;
+
         const bool inside = bullet->isInsideBattlefield();
         if (!inside || bullet->isDead()) {
             if (!inside) particles.addExplosion(bullet->getX(), bullet->getY(), bullet->getColor());
             b = deleteUnitAt(playerBullets, b);
+            if (!plain) knownValid = false;
         } else {
             ++b;
         }

@@ -44,10 +44,6 @@ void Particle::update() {
     life -= fade;
 }
 
-bool Particle::isOutsideBF() const {
-    return x < 0.0f || x > BATTLEFIELD_SIZE || y < 0.0f || y > BATTLEFIELD_SIZE;
-}
-
 namespace {
 
 // A text position truncated toward zero; values beyond the int range saturate rather than

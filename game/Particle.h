@@ -2,8 +2,10 @@
 // Purely visual effect particles: sparks, photons, texts and background stars. Positions are
 // world units (the static text's are screen pixels); angles follow the game's convention, so a
 // speed s along angle a moves by (cos a * s, -sin a * s) per tick.
+#include <cstddef>
 #include <string>
 
+#include "Constants.h"
 #include "Rgba.h"
 
 class Particle {
@@ -16,9 +18,19 @@ public:
     virtual bool isInsideScreen() const;
     virtual ~Particle() = default;
 
+    // Particles come and go by the thousand each tick: the small kinds live in 64-byte slots of
+    // a pool of the main thread (one cache line each, no trip through malloc), the text kinds
+    // on the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* slot, std::size_t size);
+
     // Alive: life above 0.1.
     bool isVisible() const { return life > 0.1; }
-    bool isOutsideBF() const;
+    // Outside the battlefield 0..BATTLEFIELD_SIZE on either axis. Inline: the tick asks it of
+    // every particle.
+    bool isOutsideBF() const {
+        return x < 0.0f || x > BATTLEFIELD_SIZE || y < 0.0f || y > BATTLEFIELD_SIZE;
+    }
 
     float getX() const { return x; }
     float getY() const { return y; }

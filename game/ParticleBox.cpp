@@ -11,15 +11,20 @@
 // draws make a position, y is drawn before x (the stars excepted).
 
 void ParticleBox::update() {
-    for (auto it = particles.begin(); it != particles.end();) {
+    // One pass: each particle is moved, then deleted or moved down over the gaps, so the living
+    // keep their order and the dead go in the order they are met.
+    auto kept = particles.begin();
+    for (auto it = particles.begin(); it != particles.end(); ++it) {
         Particle& p = **it;
         p.update();
         if (!p.isVisible() || p.isOutsideBF()) {
-            it = particles.erase(it);
+            it->reset();
         } else {
-            ++it;
+            if (kept != it) *kept = std::move(*it);
+            ++kept;
         }
     }
+    particles.erase(kept, particles.end());
 }
 
 void ParticleBox::render() const {

@@ -1,9 +1,9 @@
 #pragma once
 // The owner of effect particles and their emitters: it moves and retires them once per logic
 // tick and draws them once per frame, in the order they were added.
-#include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Particle.h"
 #include "Rgba.h"
@@ -21,7 +21,8 @@ public:
     void render() const;
     void clearAll();
     int getCount() const { return static_cast<int>(particles.size()); }
-    const std::list<std::unique_ptr<Particle>>& getParticles() const { return particles; }
+    // In the order they were added.
+    const std::vector<std::unique_ptr<Particle>>& getParticles() const { return particles; }
 
     // One photon of radius in [r, 2r] near (x, y).
     void addPhoton(float x, float y, float r);
@@ -45,5 +46,7 @@ public:
     void addStaticText(std::string text, float x, float y, ol::Rgba color, float duration);
 
 private:
-    std::list<std::unique_ptr<Particle>> particles;
+    // A vector rather than a list: the tick walks every particle, and walking an array of
+    // pointers lets the loads of many particles overlap where a list waits for each node in turn.
+    std::vector<std::unique_ptr<Particle>> particles;
 };

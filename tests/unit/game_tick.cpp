@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Bullets.h"
 #include "Game.h"
 #include "Random.h"
 #include "Utils.h"
@@ -306,5 +307,78 @@ TEST_F(Tick, PlayerBoxIsTakenOncePerPass) {
     game->updateLogic();
     EXPECT_EQ(gt::countNamed("waiting hits"), 1);
 }
+
+}  // namespace
+
+namespace {
+
+// Something that runs between two player projectiles moves a ship into the second one's path:
+// the second must hit it where it now stands.
+struct MovedShipCase {
+    const char* what;
+    // Which unit moves the ship "late", and when.
+    enum class By : int32_t { ProjectileUpdate, ProjectileDeletion, HitShip, DeletedShip } by;
+};
+
+std::string movedShipCaseName(const ::testing::TestParamInfo<MovedShipCase>& info) {
+    static const char* const names[] = {"ByProjectileUpdate", "ByProjectileDeletion", "ByHitShip",
+                                        "ByDeletedShip"};
+    return names[static_cast<int>(info.param.by)];
+}
+
+class MovedShip : public Tick, public ::testing::WithParamInterface<MovedShipCase> {};
+
+TEST_P(MovedShip, TheNextProjectileHitsItWhereItNowStands) {
+    TestUnit* late = gt::add(game->ships, "late", 1000, 1000, 10, 100);
+    const auto moveLate = [late](TestUnit&) { late->moveTo(1500, 1500); };
+    // First a projectile of the game's own kind walks every ship, before the mover runs, or
+    // (for the ships) hits the mover on its way.
+    const auto first = [this](float x) {
+        game->playerBullets.push_back(new PlayerBaseBullet(x - PlayerBaseBullet::SPEED, 1800, 0));
+    };
+    switch (GetParam().by) {
+        case MovedShipCase::By::ProjectileUpdate:
+            first(300);
+            gt::add(game->playerBullets, "mover", 100, 100)->onUpdate = moveLate;
+            break;
+        case MovedShipCase::By::ProjectileDeletion: {
+            first(300);
+            TestUnit* mover = gt::add(game->playerBullets, "mover", 100, 100);
+            mover->kill();
+            mover->onDelete = moveLate;
+            break;
+        }
+        case MovedShipCase::By::HitShip:
+        case MovedShipCase::By::DeletedShip: {
+            TestUnit* struck = gt::add(game->ships, "struck", 700, 1800, 10, 100);
+            if (GetParam().by == MovedShipCase::By::HitShip) {
+                struck->onHit = [late](TestUnit&, Unit&) { late->moveTo(1500, 1500); };
+            } else {
+                struck->diesOnHit = true;
+                struck->onDelete = moveLate;
+            }
+            first(700);
+            break;
+        }
+    }
+    // The last projectile stands, after its own move, where the ship has been moved to.
+    game->playerBullets.push_back(new PlayerBaseBullet(1500 - PlayerBaseBullet::SPEED, 1500, 0));
+
+    game->handleBullets();
+
+    EXPECT_EQ(late->getHp(), 100.0f - PlayerBaseBullet::DAMAGE) << GetParam().what;
+    EXPECT_EQ(gt::countNamed("late hits"), 1) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovedShip,
+    ::testing::Values(MovedShipCase{"a projectile of another kind moves it in its update",
+                                    MovedShipCase::By::ProjectileUpdate},
+                      MovedShipCase{"a projectile of another kind moves it as it is deleted",
+                                    MovedShipCase::By::ProjectileDeletion},
+                      MovedShipCase{"another ship moves it when hit", MovedShipCase::By::HitShip},
+                      MovedShipCase{"another ship moves it as it is deleted",
+                                    MovedShipCase::By::DeletedShip}),
+    movedShipCaseName);
 
 }  // namespace
