@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "BenchReport.h"
 #include "Bullets.h"
 #include "Game.h"
 #include "Random.h"
@@ -226,23 +227,12 @@ public:
     }
 };
 
-// The machine's load average over 1, 5 and 15 minutes.
-std::string loadAverage() {
-    char load[64] = "unknown";
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        double a = 0, b = 0, c = 0;
-        if (std::fscanf(f, "%lf %lf %lf", &a, &b, &c) == 3) {
-            std::snprintf(load, sizeof load, "%.2f %.2f %.2f", a, b, c);
-        }
-        std::fclose(f);
-    }
-    return load;
-}
-
 // The one-line summary: what was measured, the figure beside the budget, the machine's load.
-void printSummary(const char* what, double ms, double cpuMs) {
-    std::printf("%s: %.3f ms per tick (CPU %.3f ms) against the %.0f ms budget (%.0f %%); load average %s\n",
-                what, ms, cpuMs, kBudgetMs, ms / kBudgetMs * 100.0, loadAverage().c_str());
+void printSummary(const std::string& what, double ms, double cpuMs) {
+    char figure[160];
+    std::snprintf(figure, sizeof figure, "%.3f ms per tick (CPU %.3f ms) against the %.0f ms budget (%.0f %%)",
+                  ms, cpuMs, kBudgetMs, ms / kBudgetMs * 100.0);
+    bench::printBenchSummary(what, figure);
 }
 
 }  // namespace
@@ -269,8 +259,7 @@ int main(int argc, char** argv) {
                       whole->second.counts.particles);
         printSummary(what, whole->second.msPerTick, whole->second.cpuMsPerTick);
     } else {
-        std::printf("Game tick: the whole tick was not measured (filtered out); load average %s\n",
-                    loadAverage().c_str());
+        bench::printBenchSummary("Game tick", "the whole tick was not measured (filtered out)");
     }
     setRandomSource(nullptr);
     return 0;
