@@ -1,5 +1,6 @@
 // Loading bitmaps: opacity detection, pivots, alpha images, magic pink, sized bitmaps, the
-// assertion exit, reloads, sub-bitmaps, the registry and the round trip through memory.
+// assertion exit, reloads, sub-bitmaps, the registry, the round trip through memory, and a
+// caller's image traced for its collision polygon.
 #include <allegro.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "GarbageCollector.h"
+#include "Polygon.h"
 #include "Settings.h"
 #include "TextureInfo.h"
 #include "graphics_texture_support.h"
@@ -260,6 +262,29 @@ TEST_F(BitmapLoadTest, NumberedListsStopAtTheFirstMissingFile) {
     EXPECT_TRUE(Bitmap::LoadListOfBitmaps(prefix, "png", 2, 0).empty());
     EXPECT_TRUE(LogHas("ERROR: LoadListOfBitmaps: No image files found! ( First filename to try was: " +
                        prefix + "01.png )"));
+    destroy_bitmap(image);
+}
+
+// The trace of the collision polygon reads the caller's image and leaves it as it was, the start
+// pixel included; the texture shows the same picture.
+TEST_F(BitmapLoadTest, TracingACallersImageLeavesItAsItWas) {
+    BITMAP* image = create_bitmap_ex(32, 6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) putpixel(image, x, y, makeacol32(30 * x, 50 * y, 77, 255));
+    std::vector<int> before;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) before.push_back(getpixel(image, x, y));
+    Bitmap b;
+    ASSERT_TRUE(b.Load(image, 0, ol::FLAG_COLLISION_POLYGON));
+    ASSERT_NE(b.GetCollisionPoly(), nullptr);
+    EXPECT_EQ(b.GetCollisionPoly()->GetVertices().size(), 2u);
+    EXPECT_TRUE(LogHas("Creating collision polygon (Number of skips between vertices: 0)"));
+    const TextureImage texture(b.GetTextureInfo().textureIndex);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            EXPECT_EQ(getpixel(image, x, y), before[static_cast<size_t>(y * 6 + x)]) << x << ", " << y;
+            EXPECT_EQ(texture.Image(x, y), (Texel{30 * x, 50 * y, 77, 255})) << x << ", " << y;
+        }
     destroy_bitmap(image);
 }
 
