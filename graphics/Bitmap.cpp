@@ -434,8 +434,10 @@ BITMAP* Bitmap::GetMemoryBitmap() const { return GetMemoryBitmap(0, 0, Width(), 
 
 // Reads the texture itself, so the render target never changes.
 BITMAP* Bitmap::GetMemoryBitmap(int x, int y, int w, int h) const {
-    ClipToBounds(x, y, w, h, Width(), Height());
-    if (!IsValid() || w <= 0 || h <= 0 || textureInfo.GetBytesPerPixel() == 0) return nullptr;
+    if (!ClipToBounds(x, y, w, h, Width(), Height()) || !IsValid() ||
+        textureInfo.GetBytesPerPixel() == 0) {
+        return nullptr;
+    }
 
     // Drawing into this bitmap may still wait in the back buffer of the emulation.
     if (Canvas::GetTarget() == BITMAP_TARGET) {
