@@ -1,11 +1,12 @@
 // Loading bitmaps: opacity detection, pivots, alpha images, magic pink, sized bitmaps, the
-// assertion exit, reloads, sub-bitmaps, the registry, the round trip through memory, and a
-// caller's image traced for its collision polygon.
+// assertion exit, reloads, sub-bitmaps, the registry, numbered lists, the round trip through
+// memory, and a caller's image traced for its collision polygon.
 #include <allegro.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -263,6 +264,44 @@ TEST_F(BitmapLoadTest, NumberedListsStopAtTheFirstMissingFile) {
     EXPECT_TRUE(LogHas("ERROR: LoadListOfBitmaps: No image files found! ( First filename to try was: " +
                        prefix + "01.png )"));
     destroy_bitmap(image);
+}
+
+// Frame numbers padded with zeros: as many digits as a file name can take still load; more are
+// refused with an error before any name is built.
+TEST_F(BitmapLoadTest, NumberedListsRefuseMoreDigitsThanAFileNameHolds) {
+    BITMAP* image = PatternImage(2, 2);
+    ASSERT_EQ(mkdir("frames", 0755), 0);
+    const std::string prefix = WorkDir() + "/frames/";
+    // 250 zeros, the number and ".png" make a name of 255 characters, as long as one can be.
+    SaveImage("frames/" + std::string(250, '0') + "1.png", image);
+    destroy_bitmap(image);
+    const std::string refusal = " digits are more than a file name can hold! ( Prefix: " + prefix + " )";
+    const struct {
+        unsigned digits;
+        size_t frames;
+    } cases[] = {{251, 1}, {256, 0}, {300000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.digits);
+        std::remove("layer.log");
+        std::vector<Bitmap*> list = Bitmap::LoadListOfBitmaps(prefix, "png", c.digits, 0);
+        EXPECT_EQ(list.size(), c.frames);
+        for (Bitmap* b : list) {
+            EXPECT_TRUE(b->IsValid());
+            delete b;
+        }
+        const std::vector<std::string> errors = [] {
+            std::vector<std::string> found;
+            for (const std::string& l : olt::ReadLines("layer.log"))
+                if (l.rfind("ERROR", 0) == 0) found.push_back(l.substr(0, 1000));
+            return found;
+        }();
+        if (c.frames > 0) {
+            EXPECT_TRUE(errors.empty()) << errors[0];
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0], "ERROR: LoadListOfBitmaps: " + std::to_string(c.digits) + refusal);
+        }
+    }
 }
 
 // The trace of the collision polygon reads the caller's image and leaves it as it was, the start
