@@ -3,11 +3,12 @@
 #include <allegro.h>
 #include <GL/gl.h>
 
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Canvas.h"
@@ -326,12 +327,16 @@ void Bitmap::Load(int w, int h, int texW, int texH, float* data, unsigned format
 std::vector<Bitmap*> Bitmap::LoadListOfBitmaps(std::string prefix, std::string extension,
                                                unsigned digits, int extraFlags) {
     std::vector<Bitmap*> bitmaps;
+    // A run of digits longer than a file name can be is in no file name.
+    if (digits > static_cast<unsigned>(NAME_MAX)) {
+        OlError("LoadListOfBitmaps: " + ToString(digits) +
+                " digits are more than a file name can hold! ( Prefix: " + prefix + " )");
+        return bitmaps;
+    }
     for (unsigned i = 1;; ++i) {
-        std::stringstream number;
-        number << i;
-        std::string text = number.str();
-        while (text.size() < digits) text = "0" + text;
-        const std::string name = prefix + text + "." + extension;
+        const std::string number = std::to_string(i);
+        const std::size_t zeros = number.size() < digits ? digits - number.size() : 0;
+        const std::string name = prefix + std::string(zeros, '0') + number + "." + extension;
         // Asked where the load will look: relative names belong to the executable's folder.
         if (!exists(Setup::ToAbsolutePathname(name).c_str())) {
             if (i == 1) {
@@ -434,8 +439,10 @@ BITMAP* Bitmap::GetMemoryBitmap() const { return GetMemoryBitmap(0, 0, Width(), 
 
 // Reads the texture itself, so the render target never changes.
 BITMAP* Bitmap::GetMemoryBitmap(int x, int y, int w, int h) const {
-    ClipToBounds(x, y, w, h, Width(), Height());
-    if (!IsValid() || w <= 0 || h <= 0 || textureInfo.GetBytesPerPixel() == 0) return nullptr;
+    if (!ClipToBounds(x, y, w, h, Width(), Height()) || !IsValid() ||
+        textureInfo.GetBytesPerPixel() == 0) {
+        return nullptr;
+    }
 
     // Drawing into this bitmap may still wait in the back buffer of the emulation.
     if (Canvas::GetTarget() == BITMAP_TARGET) {

@@ -143,7 +143,7 @@ public:
     // Texturing off again unless texture mapping is in use.
     static void FinishFastBlitting();
 
-    // Builds a collision polygon from a 32-bit image's alpha mask.
+    // Builds a collision polygon from a 32-bit image's alpha mask; the image is only read.
     static Poly* GetCollisionPolygon(BITMAP* image, int alphaLimit, int skips, Vec2D pivot);
 
 protected:

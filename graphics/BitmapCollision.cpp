@@ -1,5 +1,6 @@
 // The collision polygon of a bitmap: traced once from the alpha mask of its memory image while
-// it loads (before the upload), thinned by a skip count, and owned by the bitmap.
+// it loads (before the upload), thinned by a skip count, and owned by the bitmap. The image is
+// only read: it may be the caller's own picture, and it is what the texture shows.
 #include <allegro.h>
 
 #include <climits>
@@ -95,7 +96,6 @@ Poly* Bitmap::GetCollisionPolygon(BITMAP* image, int alphaLimit, int skips, Vec2
             }
         }
     }
-    if (found) putpixel(image, startX, startY, makeacol32(255, 0, 255, 255));
 
     // Everything that decides the walk's next step.
     struct WalkState {

@@ -1,7 +1,9 @@
 #pragma once
 // Small value types for positions, sizes, areas and placements, and the header constants
 // the curve and collision code share.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ol {
 
@@ -84,18 +86,22 @@ struct OlRectangle<float> {
     OlRectangle ClippedTo(const OlRectangle& other) const;
 };
 
-// Cuts the area (x, y, w, h) to 0..maxW by 0..maxH; w or h end at 0 or below when nothing is left.
-inline void ClipToBounds(int& x, int& y, int& w, int& h, int maxW, int maxH) {
-    if (x < 0) {
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        h += y;
-        y = 0;
-    }
-    if (x + w > maxW) w = maxW - x;
-    if (y + h > maxH) h = maxH - y;
+// Cuts the area (x, y, w, h) to 0..maxW by 0..maxH and returns whether anything is left; when
+// nothing is, w and h are 0. The ends are worked out in 64 bits: an area far outside the
+// bounds (or with a huge or negative size) must not wrap around into them.
+inline bool ClipToBounds(int& x, int& y, int& w, int& h, int maxW, int maxH) {
+    const auto clipSpan = [](int& start, int& length, int bound) {
+        const std::int64_t end = std::min<std::int64_t>(std::int64_t{start} + length, bound);
+        const std::int64_t begin = std::max<std::int64_t>(start, 0);
+        if (end <= begin) return false;
+        start = static_cast<int>(begin);
+        length = static_cast<int>(end - begin);
+        return true;
+    };
+    if (clipSpan(x, w, maxW) && clipSpan(y, h, maxH)) return true;
+    w = 0;
+    h = 0;
+    return false;
 }
 
 bool IsCounterClockwise(Vec2D a, Vec2D b, Vec2D c);

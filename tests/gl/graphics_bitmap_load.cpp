@@ -1,16 +1,19 @@
 // Loading bitmaps: opacity detection, pivots, alpha images, magic pink, sized bitmaps, the
-// assertion exit, reloads, sub-bitmaps, the registry and the round trip through memory.
+// assertion exit, reloads, sub-bitmaps, the registry, numbered lists, the round trip through
+// memory, and a caller's image traced for its collision polygon.
 #include <allegro.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "GarbageCollector.h"
+#include "Polygon.h"
 #include "Settings.h"
 #include "TextureInfo.h"
 #include "graphics_texture_support.h"
@@ -260,6 +263,67 @@ TEST_F(BitmapLoadTest, NumberedListsStopAtTheFirstMissingFile) {
     EXPECT_TRUE(Bitmap::LoadListOfBitmaps(prefix, "png", 2, 0).empty());
     EXPECT_TRUE(LogHas("ERROR: LoadListOfBitmaps: No image files found! ( First filename to try was: " +
                        prefix + "01.png )"));
+    destroy_bitmap(image);
+}
+
+// Frame numbers padded with zeros: as many digits as a file name can take still load; more are
+// refused with an error before any name is built.
+TEST_F(BitmapLoadTest, NumberedListsRefuseMoreDigitsThanAFileNameHolds) {
+    BITMAP* image = PatternImage(2, 2);
+    ASSERT_EQ(mkdir("frames", 0755), 0);
+    const std::string prefix = WorkDir() + "/frames/";
+    // 250 zeros, the number and ".png" make a name of 255 characters, as long as one can be.
+    SaveImage("frames/" + std::string(250, '0') + "1.png", image);
+    destroy_bitmap(image);
+    const std::string refusal = " digits are more than a file name can hold! ( Prefix: " + prefix + " )";
+    const struct {
+        unsigned digits;
+        size_t frames;
+    } cases[] = {{251, 1}, {256, 0}, {300000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.digits);
+        std::remove("layer.log");
+        std::vector<Bitmap*> list = Bitmap::LoadListOfBitmaps(prefix, "png", c.digits, 0);
+        EXPECT_EQ(list.size(), c.frames);
+        for (Bitmap* b : list) {
+            EXPECT_TRUE(b->IsValid());
+            delete b;
+        }
+        const std::vector<std::string> errors = [] {
+            std::vector<std::string> found;
+            for (const std::string& l : olt::ReadLines("layer.log"))
+                if (l.rfind("ERROR", 0) == 0) found.push_back(l.substr(0, 1000));
+            return found;
+        }();
+        if (c.frames > 0) {
+            EXPECT_TRUE(errors.empty()) << errors[0];
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0], "ERROR: LoadListOfBitmaps: " + std::to_string(c.digits) + refusal);
+        }
+    }
+}
+
+// The trace of the collision polygon reads the caller's image and leaves it as it was, the start
+// pixel included; the texture shows the same picture.
+TEST_F(BitmapLoadTest, TracingACallersImageLeavesItAsItWas) {
+    BITMAP* image = create_bitmap_ex(32, 6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) putpixel(image, x, y, makeacol32(30 * x, 50 * y, 77, 255));
+    std::vector<int> before;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) before.push_back(getpixel(image, x, y));
+    Bitmap b;
+    ASSERT_TRUE(b.Load(image, 0, ol::FLAG_COLLISION_POLYGON));
+    ASSERT_NE(b.GetCollisionPoly(), nullptr);
+    EXPECT_EQ(b.GetCollisionPoly()->GetVertices().size(), 2u);
+    EXPECT_TRUE(LogHas("Creating collision polygon (Number of skips between vertices: 0)"));
+    const TextureImage texture(b.GetTextureInfo().textureIndex);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            EXPECT_EQ(getpixel(image, x, y), before[static_cast<size_t>(y * 6 + x)]) << x << ", " << y;
+            EXPECT_EQ(texture.Image(x, y), (Texel{30 * x, 50 * y, 77, 255})) << x << ", " << y;
+        }
     destroy_bitmap(image);
 }
 

@@ -366,9 +366,9 @@ TEST_F(GraphicsPoly, LoadingWithTheCollisionFlagTracesTheAlphaMaskBeforeTheUploa
     EXPECT_EQ(poly->GetRotationPivot().y, 10);
     EXPECT_EQ(CountLogLines(SkipLine(0)), 1);
 
-    // The start pixel was marked before the upload, so the texture shows it.
+    // The trace before the upload left the picture alone, its start pixel included.
     const TextureImage tex(b.GetTextureInfo().textureIndex);
-    EXPECT_EQ(tex.Image(5, 5), (Texel{255, 0, 255, 255}));
+    EXPECT_EQ(tex.Image(5, 5), (Texel{40, 120, 200, 255}));
     EXPECT_EQ(tex.Image(6, 5), (Texel{40, 120, 200, 255}));
     EXPECT_EQ(tex.Image(4, 5).a, 0);
 }
@@ -384,7 +384,7 @@ TEST_F(GraphicsPoly, AnOpaqueImageIsTracedAlongItsBorder) {
     EXPECT_EQ(poly->GetVertices()[1].x, 5);
     EXPECT_EQ(poly->GetVertices()[1].y, 3);
     const TextureImage tex(b.GetTextureInfo().textureIndex);
-    EXPECT_EQ(tex.Image(0, 0), (Texel{255, 0, 255, 255}));
+    EXPECT_EQ(tex.Image(0, 0), (Texel{30, 60, 90, 255}));
     EXPECT_EQ(tex.Image(1, 0), (Texel{30, 60, 90, 255}));
 }
 

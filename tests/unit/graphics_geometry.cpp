@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -90,6 +91,45 @@ TEST(Geometry, ClippedTo) {
         EXPECT_FLOAT_EQ(r.y, c.want.y);
         EXPECT_FLOAT_EQ(r.w, c.want.w);
         EXPECT_FLOAT_EQ(r.h, c.want.h);
+    }
+}
+
+// Areas meeting a 20 x 5 bound, ordinary and at the ends of int, whose sums would wrap around.
+TEST(Geometry, ClipToBoundsNeverWrapsAround) {
+    struct Area {
+        int x, y, w, h;
+    };
+    struct Case {
+        Area in;
+        bool left;
+        Area want;  // when something is left
+    } cases[] = {
+        {{-5, 0, 20, 10}, true, {0, 0, 15, 5}},
+        {{3, 2, 4, 1}, true, {3, 2, 4, 1}},
+        {{1, 1, INT_MAX, INT_MAX}, true, {1, 1, 19, 4}},
+        {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, false, {}},
+        {{-1073741824, -1073741824, INT_MAX, INT_MAX}, true, {0, 0, 20, 5}},
+        {{1073741825, 0, 1073741824, 1}, false, {}},
+        {{-5, 0, INT_MIN + 2, 5}, false, {}},
+        {{INT_MAX - 5, 0, 20, 5}, false, {}},
+        {{0, INT_MAX - 2, 20, 5}, false, {}},
+        {{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, false, {}},
+        {{20, 0, 1, 1}, false, {}},
+        {{2, 2, -1, 1}, false, {}},
+    };
+    for (const Case& c : cases) {
+        Area a = c.in;
+        SCOPED_TRACE(::testing::Message() << "area " << a.x << ", " << a.y << ", " << a.w << ", " << a.h);
+        EXPECT_EQ(ol::ClipToBounds(a.x, a.y, a.w, a.h, 20, 5), c.left);
+        if (c.left) {
+            EXPECT_EQ(a.x, c.want.x);
+            EXPECT_EQ(a.y, c.want.y);
+            EXPECT_EQ(a.w, c.want.w);
+            EXPECT_EQ(a.h, c.want.h);
+        } else {
+            EXPECT_EQ(a.w, 0);
+            EXPECT_EQ(a.h, 0);
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // Tracing a collision polygon from the alpha mask of small memory images: where the walk
-// starts and what it marks, the corners it keeps, thinning by skips, the confused cases, and
+// starts (leaving every image as it was), the corners it keeps, thinning by skips, the confused cases, and
 // images the walk cannot take.
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ struct ImageDeleter {
 using Image = std::unique_ptr<BITMAP, ImageDeleter>;
 
 // A 32-bit image from rows of text: '#' alpha 255, '.' alpha 0, 'o' alpha 128 (the limit
-// itself), '+' alpha 129. Colours are grey, so a magenta pixel stands out.
+// itself), '+' alpha 129.
 Image FromMask(const std::vector<std::string>& rows) {
     const int h = static_cast<int>(rows.size());
     const int w = static_cast<int>(rows[0].size());
@@ -63,20 +63,19 @@ Image Block(int w, int h, int x0, int y0, int x1, int y1) {
     return FromMask(rows);
 }
 
-bool IsMagenta(BITMAP* image, int x, int y) {
-    const int p = getpixel(image, x, y);
-    return getr32(p) == 255 && getg32(p) == 0 && getb32(p) == 255 && geta32(p) == 255;
-}
-
-int CountMagenta(BITMAP* image) {
-    int n = 0;
+std::vector<int> Pixels(BITMAP* image) {
+    std::vector<int> pixels;
+    if (image == nullptr) return pixels;
     for (int y = 0; y < image->h; ++y)
-        for (int x = 0; x < image->w; ++x) n += IsMagenta(image, x, y);
-    return n;
+        for (int x = 0; x < image->w; ++x) pixels.push_back(getpixel(image, x, y));
+    return pixels;
 }
 
+// Traces the image and checks that the walk left every pixel of it as it was.
 std::vector<Vec2D> Trace(BITMAP* image, int skips, Vec2D pivot = Vec2D()) {
+    const std::vector<int> before = Pixels(image);
     std::unique_ptr<Poly> poly(Bitmap::GetCollisionPolygon(image, 128, skips, pivot));
+    EXPECT_EQ(Pixels(image), before) << "the traced image was changed";
     EXPECT_NE(poly, nullptr);
     if (!poly) return {};
     EXPECT_FLOAT_EQ(poly->GetRotationPivot().x, pivot.x);
@@ -116,8 +115,6 @@ protected:
 TEST_F(GraphicsPolyTrace, AFullyOpaqueImageIsWalkedAlongItsBorder) {
     Image image = Block(6, 4, 0, 0, 5, 3);
     ExpectVertices(Trace(image.get(), 0, Vec2D(3, 2)), {{0, 0}, {5, 3}});
-    EXPECT_TRUE(IsMagenta(image.get(), 0, 0)) << "the start pixel is marked";
-    EXPECT_EQ(CountMagenta(image.get()), 1);
     EXPECT_EQ(CountLogLines("Creating collision polygon (Number of skips between vertices: 0)"), 1);
     EXPECT_EQ(CountLogLines(kConfused), 0);
 }
@@ -125,8 +122,6 @@ TEST_F(GraphicsPolyTrace, AFullyOpaqueImageIsWalkedAlongItsBorder) {
 TEST_F(GraphicsPolyTrace, AnInnerBlockGivesItsFourCornersInWalkOrder) {
     Image image = Block(20, 20, 5, 5, 14, 11);
     ExpectVertices(Trace(image.get(), 0), {{5, 5}, {5, 11}, {14, 11}, {14, 5}});
-    EXPECT_TRUE(IsMagenta(image.get(), 5, 5));
-    EXPECT_EQ(CountMagenta(image.get()), 1);
 }
 
 TEST_F(GraphicsPolyTrace, SkipsThinTheCornersOut) {
@@ -192,10 +187,7 @@ TEST_F(GraphicsPolyTrace, TheStartIsTheTopmostThenLeftmostPixelAboveTheAlphaLimi
     const std::vector<Vec2D> v = Trace(image.get(), 0);
     ASSERT_FALSE(v.empty());
     EXPECT_EQ(v[0].x, 2);
-    EXPECT_EQ(v[0].y, 2);
-    EXPECT_TRUE(IsMagenta(image.get(), 2, 2));
-    EXPECT_FALSE(IsMagenta(image.get(), 3, 1)) << "alpha 128 is not visible";
-    EXPECT_EQ(CountMagenta(image.get()), 1);
+    EXPECT_EQ(v[0].y, 2) << "alpha 128 at (3, 1) is not visible, 129 at (2, 2) is";
 }
 
 TEST_F(GraphicsPolyTrace, AnIsolatedPixelConfusesTheWalkAtOnce) {
@@ -208,14 +200,12 @@ TEST_F(GraphicsPolyTrace, AnIsolatedPixelConfusesTheWalkAtOnce) {
     });
     EXPECT_TRUE(Trace(image.get(), 0).empty());
     EXPECT_EQ(CountLogLines(kConfused), 1);
-    EXPECT_TRUE(IsMagenta(image.get(), 2, 2));
 }
 
 TEST_F(GraphicsPolyTrace, AnImageWithNothingVisibleStopsConfusedNearTheCorner) {
     Image image = Block(3, 3, 1, 1, 0, 0);  // an empty block: nothing visible
     ExpectVertices(Trace(image.get(), 0), {{0, 0}});
     EXPECT_EQ(CountLogLines(kConfused), 1);
-    EXPECT_EQ(CountMagenta(image.get()), 0) << "nothing is marked";
 
     Image larger = Block(8, 5, 1, 1, 0, 0);
     ExpectVertices(Trace(larger.get(), 1), {});
@@ -271,7 +261,6 @@ TEST_F(GraphicsPolyTrace, AWalkThatCirclesAwayFromItsStartKeepsOneRoundOfTheCirc
     });
     ExpectVertices(Trace(image.get(), 0), {{0, 2}, {1, 5}, {2, 2}});
     EXPECT_EQ(CountLogLines("ERROR: GetCollisionPoly never found its way back to the start!"), 1);
-    EXPECT_TRUE(IsMagenta(image.get(), 1, 0));
 }
 
 // Random masks: every walk ends (back at its start, confused, or caught circling), and every
@@ -286,8 +275,10 @@ TEST_F(GraphicsPolyTrace, EveryWalkOverRandomMasksEnds) {
         for (auto& r : rows)
             for (char& c : r) c = (rng() % 100 < density) ? '#' : '.';
         Image image = FromMask(rows);
+        const std::vector<int> before = Pixels(image.get());
         std::unique_ptr<Poly> poly(Bitmap::GetCollisionPolygon(image.get(), 128, 0, Vec2D()));
         ASSERT_NE(poly, nullptr);
+        ASSERT_EQ(Pixels(image.get()), before);
         for (const Vec2D& p : poly->GetVertices()) {
             ASSERT_GE(p.x, 0);
             ASSERT_LT(p.x, w);
