@@ -117,6 +117,54 @@ void CallGlyphLists(const GLYPH_TEXTURE* texture, const char* text) {
 int ScreenWidth() { return gfx_driver != nullptr ? SCREEN_W : 0; }
 int ScreenHeight() { return gfx_driver != nullptr ? SCREEN_H : 0; }
 
+// Reading state back is cheap here, while setting it is not even when nothing changes: a
+// matrix pushed, loaded and popped, or a current colour given again, makes the driver derive its
+// transform and vertex state anew before the next primitive. So a line sets its projection and
+// colour only where they differ from what it needs.
+
+// The projection matrix a line sets for a screen size, as this OpenGL computed it: kept from a
+// line drawn at that size, so that it is bit for bit what the set-up calls give.
+struct LineProjection {
+    bool known = false;
+    int width = 0;
+    int height = 0;
+    GLfloat matrix[16] = {};
+};
+LineProjection lineProjection;
+
+bool LineProjectionKnown(int w, int h) {
+    return lineProjection.known && lineProjection.width == w && lineProjection.height == h;
+}
+
+// Right after the line's projection was set and executed.
+void RememberLineProjection(int w, int h) {
+    glGetFloatv(GL_PROJECTION_MATRIX, lineProjection.matrix);
+    lineProjection.width = w;
+    lineProjection.height = h;
+    lineProjection.known = true;
+}
+
+bool ProjectionIsTheLines(int w, int h) {
+    if (!LineProjectionKnown(w, h)) return false;
+    GLfloat current[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, current);
+    return memcmp(current, lineProjection.matrix, sizeof current) == 0;
+}
+
+bool CurrentColorIs(const GLfloat rgba[4]) {
+    GLfloat current[4];
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    return memcmp(current, rgba, sizeof current) == 0;
+}
+
+// While a display list is being compiled nothing may be left out: state read now says nothing
+// about where the list will be called.
+bool CompilingList() {
+    GLint list = 0;
+    glGetIntegerv(GL_LIST_INDEX, &list);
+    return list != 0;
+}
+
 }  // namespace
 
 bool _gk_rend_is_alive(const GLYPH_REND* rend) {
@@ -427,20 +475,31 @@ void gk_render_line_gl_utf8(GLYPH_TEXTURE* texture, const char* text, int x, int
         if (texture->texture_id == GK_TEXTURE_NOT_SENT) return;
     }
 
-    _gk_set_orthographic_projection();
+    const int w = ScreenWidth();
+    const int h = ScreenHeight();
+    const bool compiling = CompilingList();
+    const bool setProjection = compiling || !ProjectionIsTheLines(w, h);
+    if (setProjection) {
+        _gk_set_orthographic_projection();
+        if (!compiling && !LineProjectionKnown(w, h)) RememberLineProjection(w, h);
+    } else {
+        glMatrixMode(GL_MODELVIEW);
+        glDisable(GL_DEPTH_TEST);
+    }
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture->texture_id);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     const uint32_t color = texture->rend->text_alpha_color;
-    glColor4f(static_cast<float>((color >> 16) & 255) / 255.0f,
-              static_cast<float>((color >> 8) & 255) / 255.0f,
-              static_cast<float>(color & 255) / 255.0f,
-              static_cast<float>((color >> 24) & 255) / 255.0f);
+    const GLfloat rgba[4] = {static_cast<float>((color >> 16) & 255) / 255.0f,
+                             static_cast<float>((color >> 8) & 255) / 255.0f,
+                             static_cast<float>(color & 255) / 255.0f,
+                             static_cast<float>((color >> 24) & 255) / 255.0f};
+    if (compiling || !CurrentColorIs(rgba)) glColor4fv(rgba);
     // The picture of the glyphs' display lists in one batch: a list per glyph costs a draw and
     // two matrix changes each, several times slower than the quads of a line sent together.
     _gk_render_quads(texture, text, x, y);
 
-    _gk_reset_projection();
+    if (setProjection) _gk_reset_projection();
 }

@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,105 @@ TEST_F(GlyphTexture, ALineLeavesAlphaBlendingTexturingAndTheTextColour) {
     glGetFloatv(GL_PROJECTION_MATRIX, after);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(after[i], projection[i]) << i;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+void ExpectSameBoxes(const std::vector<txt::Box>& got, const std::vector<txt::Box>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x0, want[i].x0, kEps) << i;
+        EXPECT_NEAR(got[i].y0, want[i].y0, kEps) << i;
+        EXPECT_NEAR(got[i].x1, want[i].x1, kEps) << i;
+        EXPECT_NEAR(got[i].y1, want[i].y1, kEps) << i;
+    }
+}
+
+std::vector<GLfloat> ProjectionMatrix() {
+    std::vector<GLfloat> m(16);
+    glGetFloatv(GL_PROJECTION_MATRIX, m.data());
+    return m;
+}
+
+TEST_F(GlyphTexture, ALineUnderAnotherProjectionSetsItsOwnAndGivesTheOtherBack) {
+    // Under the screen's own projection, which is the one a line sets.
+    const auto reference = Draw("AV", 100, 200);
+    ASSERT_EQ(reference.size(), 2u);
+    const std::vector<GLfloat> screen = ProjectionMatrix();
+
+    struct Case {
+        const char* name;
+        std::function<void()> load;  // the projection matrix in force at the call
+        GLenum mode;                 // the matrix mode at the call
+    };
+    const Case cases[] = {
+        {"a half-scale view", [] { glLoadIdentity(); glOrtho(0, 512, 384, 0, -1, 1); }, GL_MODELVIEW},
+        {"the identity", [] { glLoadIdentity(); }, GL_MODELVIEW},
+        {"the screen's, one pixel to the right",
+         [&] {
+             std::vector<GLfloat> m = screen;
+             m[12] += 2.0f / 1024;
+             glLoadMatrixf(m.data());
+         },
+         GL_MODELVIEW},
+        {"the screen's, in projection mode", [&] { glLoadMatrixf(screen.data()); }, GL_PROJECTION},
+    };
+    // A colour a hair off the text colour (white) must be replaced too.
+    const GLfloat almostWhite = std::nextafter(1.0f, 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        c.load();
+        const std::vector<GLfloat> before = ProjectionMatrix();
+        const int depth = txt::GetInt(GL_PROJECTION_STACK_DEPTH);
+        glMatrixMode(c.mode);
+        glColor4f(1, almostWhite, 1, 1);
+
+        ExpectSameBoxes(Draw("AV", 100, 200), reference);
+        EXPECT_EQ(txt::GetInt(GL_MATRIX_MODE), GL_MODELVIEW);
+        EXPECT_EQ(txt::GetInt(GL_PROJECTION_STACK_DEPTH), depth);
+        EXPECT_EQ(ProjectionMatrix(), before);
+        GLfloat color[4];
+        glGetFloatv(GL_CURRENT_COLOR, color);
+        EXPECT_EQ(color[1], 1.0f);
+
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GlyphTexture, ALineCompiledIntoAListCarriesItsProjectionAndColour) {
+    gk_send_texture_to_gpu(texture);
+    // Compiled where neither the projection is the line's nor anything was drawn before, with the
+    // current colour already the text colour.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glColor4f(1, 1, 1, 1);
+    const GLuint list = glGenLists(1);
+    ASSERT_NE(list, 0u);
+    glNewList(list, GL_COMPILE);
+    gk_render_line_gl_utf8(texture, "AV", 100, 200);
+    glEndList();
+
+    glColor4f(0.5f, 0.25f, 0.0f, 1.0f);
+    const auto called = txt::Boxes(txt::Capture([&] { glCallList(list); }));
+    // A line drawn under the same foreign projection afterwards.
+    const auto drawn = Draw("AV", 100, 200);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    const auto reference = Draw("AV", 100, 200);
+    ASSERT_EQ(reference.size(), 2u);
+
+    ExpectSameBoxes(called, reference);
+    ExpectSameBoxes(drawn, reference);
+    ASSERT_FALSE(called.empty());
+    EXPECT_NEAR(called[0].first.g, 1.0f, kEps);
+    EXPECT_NEAR(called[0].first.b, 1.0f, kEps);
+    glDeleteLists(list, 1);
 }
 
 // A fully covered texel inside a stem (the texels above and below it covered too), or (-1, -1).
