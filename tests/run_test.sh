@@ -27,7 +27,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/oltest.XXXXXX")
 xlog=$(mktemp "${TMPDIR:-/tmp}/oltest-xvfb.XXXXXX")
 xpid=""
 cleanup() {
-  if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null; while kill -0 "$xpid" 2>/dev/null; do sleep 0.05; done; fi
+  if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; fi
   rm -f "$xlog"
   [ -n "${OL_KEEP_TMP:-}" ] || rm -rf "$work"
 }
