@@ -85,7 +85,9 @@ public:
     static bool WaitForLog(const std::string& text,
                            std::chrono::milliseconds timeout = std::chrono::seconds(120),
                            const std::string& file = "log.txt");
-    // Keys are xdotool key names ("Escape", "Return", "x", "Left"); held long enough for polling.
+    // Keys are xdotool key names ("Escape", "Return", "x", "Left"). A hold of fixed length is
+    // for input whose effect the test does not check (steering); one that must act is held with
+    // HoldKeyUntil.
     static void HoldKey(const std::string& key, std::chrono::milliseconds hold = std::chrono::milliseconds(150));
     // Holds key down until done() holds, then lets it go; returns whether done() held within the
     // time-out. A press is never lost to a slow frame: it lasts until its effect shows.
