@@ -24,15 +24,36 @@ if [ "$sanitized" = "1" ] && [ "$mode" != "unit" ]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/oltest.XXXXXX")
-cleanup() { [ -n "${OL_KEEP_TMP:-}" ] || rm -rf "$work"; }
+xlog=$(mktemp "${TMPDIR:-/tmp}/oltest-xvfb.XXXXXX")
+xpid=""
+cleanup() {
+  if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; fi
+  rm -f "$xlog"
+  [ -n "${OL_KEEP_TMP:-}" ] || rm -rf "$work"
+}
 trap cleanup EXIT
 cd "$work" || exit 1
 
-xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp")
+# A private X server on a display number it picks itself (-displayfd: the number is claimed by
+# the server's own lock file, so parallel tests never collide) and writes once it accepts
+# clients. -noreset: without it the server resets when its last client leaves, and a client
+# connecting during the reset (the program just after a probe) is refused.
+private_display() {
+  exec {xfd}< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>"$xlog")
+  xpid=$!
+  local num=""
+  if ! read -r -t 120 num <&"$xfd" || [ -z "$num" ]; then
+    echo "run_test.sh: Xvfb did not start:" >&2
+    cat "$xlog" >&2
+    exit 1
+  fi
+  export DISPLAY=":$num"
+}
+
 case "$mode" in
   unit) unset DISPLAY; "$@" ;;
-  gl)   if [ -n "${DISPLAY:-}" ]; then "${preload[@]}" "$@"; else "${xvfb[@]}" "${preload[@]}" "$@"; fi ;;
-  e2e)  unset DISPLAY; "${xvfb[@]}" "${preload[@]}" "$@" ;;
+  gl)   [ -n "${DISPLAY:-}" ] || private_display; "${preload[@]}" "$@" ;;
+  e2e)  private_display; "${preload[@]}" "$@" ;;
   *)    echo "run_test.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
 rc=$?

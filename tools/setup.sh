@@ -42,20 +42,15 @@ build() {  # build DIR [cmake options...]
 }
 
 run_tests() {  # run_tests DIR
-  # One shared display for the drawing tests; end-to-end tests start their own.
-  local disp=":$((90 + RANDOM % 400))"
-  Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # One shared display for the drawing tests; end-to-end tests start their own. The server
+  # picks a free display number and writes it once it accepts clients; -noreset keeps it from
+  # resetting (and refusing clients) each time its last client leaves.
+  local xfd disp
+  exec {xfd}< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
   local xpid=$!
   trap 'kill $xpid 2>/dev/null || true' RETURN
-  local tries=0
-  until DISPLAY=$disp xdpyinfo >/dev/null 2>&1; do
-    tries=$((tries + 1)); [ $tries -lt 100 ] || { echo "Xvfb did not start"; return 1; }
-    sleep 0.1
-  done
-  # A test that fails is run again (up to three runs in all): a rare refusal of the shared
-  # display or a lost injected key under a loaded machine must not fail the run, while a real
-  # fault fails every time.
-  DISPLAY=$disp ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300 --repeat until-pass:3
+  read -r -t 120 disp <&"$xfd" && [ -n "$disp" ] || { echo "Xvfb did not start"; return 1; }
+  DISPLAY=":$disp" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300
 }
 
 case "$what" in

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GameDriving.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -112,7 +113,7 @@ TEST_F(GameMissingFiles, WithEveryFileTheGameIsBuilt) {
     olt::GameProcess game("./program");
     ASSERT_TRUE(game.WaitForWindow());
     ASSERT_TRUE(olt::GameProcess::WaitForLog("Istancing game..."));
-    olt::GameProcess::PressUntil("Escape", [&] { return !game.Running(); });
+    ASSERT_TRUE(e2e::QuitFromTheTitle(game));
     EXPECT_EQ(game.Wait(), 0);
     std::vector<std::string> want = OpeningLines();
     for (const std::string& l : SpriteLines(loadOrder.size())) want.push_back(l);

@@ -6,51 +6,84 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "GameDriving.h"
+#include "Screen.h"
 #include "TestSupport.h"
 
+using e2e::LogHas;
+using olt::Box;
 using olt::GameProcess;
+using olt::ScreenArea;
 
 namespace {
 
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+// The name-entry form: letter i prints at (240 + 60 (i % 10), 300 + 60 (i / 10)) and answers to
+// the 40 x 40 box above that point; the name typed so far prints in white at (270 + 50 k, 500).
+struct Button {
+    int x, y;
+};
+
+Button ButtonFor(char letter) {
+    const int i = letter == '<' ? 26 : (letter == '!' ? 27 : letter - 'a');
+    return {240 + 60 * (i % 10), 300 + 60 * (i / 10)};
+}
+
+// The pointer clicks a button at its box's top right corner: the 40 x 40 crosshair drawn around
+// the pointer then leaves the left part and the foot of the letter uncovered.
+void PointAt(Button b) { GameProcess::MoveMouse(b.x + 38, b.y - 38); }
+
+// Away from every button and from the name.
+void PointAway() { GameProcess::MoveMouse(100, 700); }
+
+const Box kForm{200, 160, 720, 360};   // the heading, the buttons and the name
+const Box kHeading{300, 165, 430, 45};  // "ENTER YOUR NAME", in white
+
+int NameShown(const ScreenArea& s) {
+    int n = 0;
+    while (n < 10 && s.AnyWhite(Box{270 + 50 * n, 462, 44, 46}, 200)) ++n;
     return n;
 }
 
-bool LogHas(const std::string& what, std::size_t times = 1) {
-    return Count(olt::ReadFile("log.txt"), what) >= times;
+// How bright the uncovered part of a button's letter is (red and green: the grid is blue).
+long Glow(const ScreenArea& s, Button b) {
+    return s.RedGreen(Box{b.x - 2, b.y - 40, 20, 48}) + s.RedGreen(Box{b.x + 18, b.y - 16, 24, 24});
 }
 
-// Clicks the form's button for the letter ('<' and '!' included): its box is the 40 x 40
-// pixels above its print position.
-void ClickLetter(char letter) {
-    const int i = letter == '<' ? 26 : (letter == '!' ? 27 : letter - 'a');
-    GameProcess::MoveMouse(240 + 60 * (i % 10) + 20, 300 + 60 * (i / 10) - 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    GameProcess::HoldButton(1, std::chrono::milliseconds(300));
-    // Long enough up for the form to see the release between two clicks.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+// A button is at full brightness while the form's ticks see the pointer over it, and fades
+// tick by tick once they see it gone. After the button is let go, the pointer is taken away
+// until the button has faded: the tick that saw the pointer gone also saw the button up (it
+// was let go first), so the form counts the next press.
+void PointAwayUntilFaded(Button b, long lit) {
+    ASSERT_GT(lit, 0);
+    PointAway();
+    ASSERT_TRUE(olt::WaitFor([&] {
+        const ScreenArea s = ScreenArea::Grab(kForm);
+        return !s.Empty() && Glow(s, b) * 100 <= lit * 97;
+    }, std::chrono::seconds(120)));
 }
 
-// From the title: plays a run without firing and quits it through the dialog (Esc, then Y).
-void PlayAndQuitARun() {
-    ASSERT_TRUE(GameProcess::PressUntil("Return", [] { return LogHas("] Entering game...\n"); }))
-        << olt::ReadFile("log.txt");
+// Clicks a button that changes the name: held until the form shows the name it makes.
+void Click(char letter, const std::string& nameAfter) {
+    SCOPED_TRACE(std::string("clicking ") + letter);
+    const Button b = ButtonFor(letter);
+    PointAt(b);
+    long lit = 0;
+    ASSERT_TRUE(GameProcess::HoldButtonUntil(1, [&] {
+        const ScreenArea s = ScreenArea::Grab(kForm);
+        if (s.Empty() || NameShown(s) != static_cast<int>(nameAfter.size())) return false;
+        lit = Glow(s, b);
+        return true;
+    }));
+    PointAwayUntilFaded(b, lit);
+}
+
+// From the title: plays a run without firing and opens the quit dialog.
+void PlayUntilTheQuitDialog() {
+    ASSERT_TRUE(e2e::StartARun()) << olt::ReadFile("log.txt");
     GameProcess::MoveMouse(900, 700);
     GameProcess::HoldKey("Left", std::chrono::milliseconds(300));
-    // Y answers the dialog that Esc opened; when Y does nothing for a while, the dialog never
-    // opened (a press too short for a busy machine) and Esc is pressed again.
-    const auto runEnded = [] { return LogHas("] Entering HSForm\n") || LogHas("] entering splash\n", 2); };
-    bool ended = false;
-    for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
-        GameProcess::HoldKey("Escape");
-        ended = GameProcess::PressUntil("y", runEnded, std::chrono::seconds(4));
-    }
-    ASSERT_TRUE(ended) << olt::ReadFile("log.txt");
+    ASSERT_TRUE(e2e::OpenQuitDialog()) << olt::ReadFile("log.txt");
 }
 
 }  // namespace
@@ -61,14 +94,40 @@ TEST(GameScores, TopScoreIsEnteredWithTheMouseAndStored) {
     GameProcess game;
     ASSERT_TRUE(game.WaitForWindow());
     ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
-    PlayAndQuitARun();
-    ASSERT_TRUE(GameProcess::WaitForLog("Entering HSForm")) << olt::ReadFile("log.txt");
-    // "!" on an empty name does nothing; "<" takes back the last letter.
-    for (const char letter : std::string("!gox<o!")) ClickLetter(letter);
-    ASSERT_TRUE(GameProcess::WaitForLog("destroying HSForm...")) << olt::ReadFile("log.txt");
+    PlayUntilTheQuitDialog();
+    // "!" on an empty name does nothing. The button goes down on "!" before the form opens, so
+    // the form's first tick sees the press; "!" is lit in every frame of the form until the
+    // pointer leaves it.
+    const Button bang = ButtonFor('!');
+    PointAt(bang);
+    olt::RunProcess({"xdotool", "mousedown", "1"});
+    ASSERT_TRUE(e2e::AnswerYes()) << olt::ReadFile("log.txt");
+    ASSERT_TRUE(LogHas("] Entering HSForm\n")) << olt::ReadFile("log.txt");
+    long lit = 0;
+    const bool drawn = olt::WaitFor([&] {
+        const ScreenArea s = ScreenArea::Grab(kForm);
+        if (s.Empty() || !s.AnyWhite(kHeading, 200)) return false;
+        lit = Glow(s, bang);
+        return true;
+    }, std::chrono::seconds(120));
+    olt::RunProcess({"xdotool", "mouseup", "1"});
+    ASSERT_TRUE(drawn);
+    PointAwayUntilFaded(bang, lit);
+    // "<" takes back the last letter; "!" then confirms the name.
+    const struct {
+        char letter;
+        const char* name;
+    } clicks[] = {{'g', "g"}, {'o', "go"}, {'x', "gox"}, {'<', "go"}, {'o', "goo"}};
+    for (const auto& c : clicks) {
+        Click(c.letter, c.name);
+        if (HasFatalFailure()) return;
+    }
+    PointAt(bang);
+    ASSERT_TRUE(GameProcess::HoldButtonUntil(1, [] { return LogHas("] destroying HSForm...\n"); }))
+        << olt::ReadFile("log.txt");
     ASSERT_TRUE(olt::WaitFor([] { return LogHas("] entering splash\n", 2); }));
     EXPECT_EQ(olt::ReadFile("score.dat"), "goo 0\np -10\nq -20\nr -30\ns -40\n");
-    GameProcess::PressUntil("Escape", [&] { return !game.Running(); });
+    ASSERT_TRUE(e2e::QuitFromTheTitle(game));
     EXPECT_EQ(game.Wait(), 0);
 }
 
@@ -78,11 +137,12 @@ TEST(GameScores, LowScoreLeavesTheTableAlone) {
     GameProcess game;
     ASSERT_TRUE(game.WaitForWindow());
     ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
-    PlayAndQuitARun();
+    PlayUntilTheQuitDialog();
+    ASSERT_TRUE(e2e::AnswerYes()) << olt::ReadFile("log.txt");
     ASSERT_TRUE(olt::WaitFor([] { return LogHas("] entering splash\n", 2); }));
     EXPECT_FALSE(LogHas("Entering HSForm"));
     EXPECT_EQ(olt::ReadFile("score.dat"), table);
-    GameProcess::PressUntil("Escape", [&] { return !game.Running(); });
+    ASSERT_TRUE(e2e::QuitFromTheTitle(game));
     EXPECT_EQ(game.Wait(), 0);
 }
 
@@ -103,7 +163,7 @@ TEST(GameScores, MissingOrUnreadableTableIsRebuilt) {
         ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
         EXPECT_TRUE(LogHas("] Cannot find score.dat. Building default data...\n")) << olt::ReadFile("log.txt");
         EXPECT_EQ(olt::ReadFile("score.dat"), defaults);
-        GameProcess::PressUntil("Escape", [&] { return !game.Running(); });
+        ASSERT_TRUE(e2e::QuitFromTheTitle(game));
         EXPECT_EQ(game.Wait(), 0);
     }
 }

@@ -2,26 +2,18 @@
 
 #include <thread>
 
+#include "GameDriving.h"
 #include "TestSupport.h"
 
+using e2e::Count;
 using olt::GameProcess;
-
-namespace {
-
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-}  // namespace
 
 TEST(GameStartup, StartsAndQuitsWithEsc) {
     olt::WriteFile("layer.log", "stale line from an earlier run\n");
     GameProcess game;
     ASSERT_TRUE(GameProcess::WaitForLog("entering main")) << olt::ReadFile("log.txt");
     ASSERT_TRUE(game.WaitForWindow());
-    GameProcess::PressUntil("Escape", [&] { return !game.Running(); });
+    ASSERT_TRUE(e2e::QuitFromTheTitle(game));
     const int status = game.Wait();
     EXPECT_EQ(status, 0);
 
@@ -57,31 +49,20 @@ TEST(GameStartup, NoDisplayFailsClearly) {
 TEST(GameStartup, PlaysAGameAndReturnsToTheTitle) {
     GameProcess game;
     ASSERT_TRUE(game.WaitForWindow());
-    ASSERT_TRUE(GameProcess::WaitForLog("Istancing game..."));
-    ASSERT_TRUE(GameProcess::PressUntil("Return", [] {
-        return olt::ReadFile("log.txt").find("Entering game...") != std::string::npos;
-    })) << olt::ReadFile("log.txt");
+    ASSERT_TRUE(e2e::StartARun()) << olt::ReadFile("log.txt");
     // Steer and fire a little so the game runs real ticks.
     GameProcess::MoveMouse(700, 300);
     GameProcess::HoldKey("Right", std::chrono::milliseconds(400));
     GameProcess::HoldButton(1, std::chrono::milliseconds(300));
     // Esc opens the quit dialog, which holds the run until it is answered.
-    GameProcess::HoldKey("Escape");
+    ASSERT_TRUE(e2e::OpenQuitDialog()) << olt::ReadFile("log.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(game.Running());
     EXPECT_EQ(Count(olt::ReadFile("log.txt"), "] entering splash\n"), 1u) << "the run must wait for an answer";
     // Y ends the run: back at the title, not out of the program.
-    const auto backAtTheTitle = [] { return Count(olt::ReadFile("log.txt"), "] entering splash\n") == 2; };
-    bool ended = GameProcess::PressUntil("y", backAtTheTitle, std::chrono::seconds(4));
-    // Y doing nothing for a while means the dialog never opened (an Esc too short for a busy
-    // machine): Esc again.
-    for (int attempt = 0; attempt < 4 && !ended; ++attempt) {
-        GameProcess::HoldKey("Escape");
-        ended = GameProcess::PressUntil("y", backAtTheTitle, std::chrono::seconds(4));
-    }
-    ASSERT_TRUE(ended) << olt::ReadFile("log.txt");
+    ASSERT_TRUE(e2e::AnswerYes()) << olt::ReadFile("log.txt");
     ASSERT_TRUE(game.Running());
-    GameProcess::PressUntil("Escape", [&] { return !game.Running(); });  // leaves the title
+    ASSERT_TRUE(e2e::QuitFromTheTitle(game));  // leaves the title
     EXPECT_EQ(game.Wait(), 0);
     const std::string log = olt::ReadFile("log.txt");
     EXPECT_EQ(log.find("] Entering HSForm\n"), std::string::npos) << "a score this low is no top score";

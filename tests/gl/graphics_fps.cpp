@@ -5,6 +5,7 @@
 
 #include "FpsCounter.h"
 #include "Setup.h"
+#include "TestSupport.h"
 
 namespace ol {
 
@@ -129,8 +130,10 @@ TEST_F(Fps, NoTimeNoMeasurement) {
 
 TEST_F(Fps, RealTimerTicks) {
     FpsCounter::Start(60.0f);
-    // Allegro's timer thread counts milliseconds on its own.
-    rest(50);
+    // Allegro's timer thread counts milliseconds on its own; a busy machine may hold it back
+    // for a while, so the test waits until it has counted one.
+    ASSERT_TRUE(olt::WaitFor([] { return FpsCounterProbe::Timer() > 0; }, std::chrono::seconds(60),
+                             std::chrono::milliseconds(1)));
     for (int i = 0; i < 51; ++i) FpsCounter::NewFrameStarted();
     EXPECT_GT(FpsCounter::GetFps(), 0.0f);
     remove_int(FpsCounter::Tick);

@@ -235,7 +235,7 @@ bool GameProcess::WaitForWindow(std::chrono::milliseconds timeout) {
     bool found = WaitFor([this] {
         if (!Running()) return false;
         ProcessResult r = RunProcess({"xdotool", "search", "--onlyvisible", "--class", "allegro"},
-                                     std::chrono::seconds(5));
+                                     std::chrono::seconds(60));
         std::istringstream in(r.output);
         std::string id;
         if (r.exitStatus == 0 && (in >> id)) { window_ = id; return true; }
@@ -243,9 +243,9 @@ bool GameProcess::WaitForWindow(std::chrono::milliseconds timeout) {
     }, timeout, std::chrono::milliseconds(100));
     if (!found) return false;
     // With no window manager, keys go to the window under the pointer.
-    RunProcess({"xdotool", "mousemove", "--window", window_, "512", "384"});
-    RunProcess({"xdotool", "windowfocus", "--sync", window_}, std::chrono::seconds(5));
-    return true;
+    const std::chrono::milliseconds slow = std::chrono::seconds(60);
+    return RunProcess({"xdotool", "mousemove", "--window", window_, "512", "384"}, slow).exitStatus == 0 &&
+           RunProcess({"xdotool", "windowfocus", "--sync", window_}, slow).exitStatus == 0;
 }
 
 bool GameProcess::WaitForLog(const std::string& text, std::chrono::milliseconds timeout,
@@ -259,13 +259,12 @@ void GameProcess::HoldKey(const std::string& key, std::chrono::milliseconds hold
     RunProcess({"xdotool", "keyup", key});
 }
 
-bool GameProcess::PressUntil(const std::string& key, const std::function<bool()>& done,
-                             std::chrono::milliseconds timeout) {
-    return WaitFor([&] {
-        if (done()) return true;
-        HoldKey(key);
-        return done();
-    }, timeout, std::chrono::milliseconds(100));
+bool GameProcess::HoldKeyUntil(const std::string& key, const std::function<bool()>& done,
+                               std::chrono::milliseconds timeout) {
+    RunProcess({"xdotool", "keydown", key});
+    const bool held = WaitFor(done, timeout);
+    RunProcess({"xdotool", "keyup", key});
+    return held;
 }
 
 void GameProcess::MoveMouse(int x, int y) {
@@ -276,6 +275,14 @@ void GameProcess::HoldButton(int button, std::chrono::milliseconds hold) {
     RunProcess({"xdotool", "mousedown", std::to_string(button)});
     std::this_thread::sleep_for(hold);
     RunProcess({"xdotool", "mouseup", std::to_string(button)});
+}
+
+bool GameProcess::HoldButtonUntil(int button, const std::function<bool()>& done,
+                                  std::chrono::milliseconds timeout) {
+    RunProcess({"xdotool", "mousedown", std::to_string(button)});
+    const bool held = WaitFor(done, timeout);
+    RunProcess({"xdotool", "mouseup", std::to_string(button)});
+    return held;
 }
 
 }  // namespace olt

@@ -80,19 +80,24 @@ public:
     pid_t Pid() const { return pid_; }
 
     // Waits until the game's window is mapped and puts the pointer in it, so keys reach it.
-    bool WaitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    bool WaitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(120));
     // Waits for a line of log.txt (in the working directory) that contains text.
     static bool WaitForLog(const std::string& text,
-                           std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                           std::chrono::milliseconds timeout = std::chrono::seconds(120),
                            const std::string& file = "log.txt");
-    // Keys are xdotool key names ("Escape", "Return", "x", "Left"); held long enough for polling.
+    // Keys are xdotool key names ("Escape", "Return", "x", "Left"). A hold of fixed length is
+    // for input whose effect the test does not check (steering); one that must act is held with
+    // HoldKeyUntil.
     static void HoldKey(const std::string& key, std::chrono::milliseconds hold = std::chrono::milliseconds(150));
-    // Holds key again and again until done() holds (the program may still be loading when the
-    // first press comes); returns whether it did within the time-out.
-    static bool PressUntil(const std::string& key, const std::function<bool()>& done,
-                           std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Holds key down until done() holds, then lets it go; returns whether done() held within the
+    // time-out. A press is never lost to a slow frame: it lasts until its effect shows.
+    static bool HoldKeyUntil(const std::string& key, const std::function<bool()>& done,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(120));
     static void MoveMouse(int x, int y);
     static void HoldButton(int button, std::chrono::milliseconds hold = std::chrono::milliseconds(150));
+    // The mouse button's counterpart of HoldKeyUntil.
+    static bool HoldButtonUntil(int button, const std::function<bool()>& done,
+                                std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 private:
     pid_t pid_ = -1;
