@@ -187,27 +187,43 @@ Sum SumOfCharacters(GLYPH_REND* rend, const std::vector<uint64_t>& codes) {
 // The measures of a text by the library's function family for one encoding.
 template <class Unit>
 struct Family {
+    void (*precache)(GLYPH_REND*, const Unit*);
     void (*advanceSubpixel)(GLYPH_REND*, const Unit*, int*, int*);
     void (*advance)(GLYPH_REND*, const Unit*, int*, int*);
     int (*width)(GLYPH_REND*, const Unit*);
+    int (*height)(GLYPH_REND*, const Unit*);
+    void (*size)(GLYPH_REND*, const Unit*, int*, int*);
 };
-const Family<char> kUtf8{gk_text_advance_subpixel_utf8, gk_text_advance_utf8, gk_text_width_utf8};
-const Family<uint16_t> kUtf16{gk_text_advance_subpixel_utf16, gk_text_advance_utf16, gk_text_width_utf16};
-const Family<uint32_t> kUtf32{gk_text_advance_subpixel_utf32, gk_text_advance_utf32, gk_text_width_utf32};
+const Family<char> kUtf8{gk_precache_set_utf8, gk_text_advance_subpixel_utf8, gk_text_advance_utf8,
+                         gk_text_width_utf8, gk_text_height_utf8, gk_text_size_utf8};
+const Family<uint16_t> kUtf16{gk_precache_set_utf16, gk_text_advance_subpixel_utf16, gk_text_advance_utf16,
+                              gk_text_width_utf16, gk_text_height_utf16, gk_text_size_utf16};
+const Family<uint32_t> kUtf32{gk_precache_set_utf32, gk_text_advance_subpixel_utf32, gk_text_advance_utf32,
+                              gk_text_width_utf32, gk_text_height_utf32, gk_text_size_utf32};
 
 // The text first, so that a renderer with a cache measures the characters from the same glyphs.
+// A renderer whose cache keeps every glyph has them all after precaching the text: measuring
+// it then adds none.
 template <class Unit>
-void CheckText(GLYPH_REND* rend, const Family<Unit>& f, const Unit* text, const std::vector<uint64_t>& codes) {
+void CheckText(GLYPH_REND* rend, GLYPH_KEEP* unlimited, const Family<Unit>& f, const Unit* text,
+               const std::vector<uint64_t>& codes) {
+    f.precache(rend, text);
+    const int cached = gk_keeper_glyph_count(unlimited);
     int x = 0, y = 0;
     f.advanceSubpixel(rend, text, &x, &y);
     int px = 0, py = 0;
     f.advance(rend, text, &px, &py);
     const int width = f.width(rend, text);
+    const int height = f.height(rend, text);
+    int sizeWidth = 0, sizeHeight = 0;
+    f.size(rend, text, &sizeWidth, &sizeHeight);
 
     const Sum s = SumOfCharacters(rend, codes);
+    if (unlimited) FUZZ_CHECK(gk_keeper_glyph_count(unlimited) == cached);
     FUZZ_CHECK(x == s.x && y == s.y);
     FUZZ_CHECK(px == (s.x + 31) >> 6 && py == (s.y + 31) >> 6);
-    if (rend->angle == 0.0) FUZZ_CHECK(width == (s.x + 63) >> 6);
+    FUZZ_CHECK(sizeWidth == width && sizeHeight == height);
+    if (rend->angle == 0.0) FUZZ_CHECK(width == (s.x + 63) >> 6 && height == rend->text_height_pixels);
 }
 
 // ---- One input ---------------------------------------------------------------------------------
@@ -260,6 +276,7 @@ struct World {
         gk_unload_face(other);
     }
 
+    GLYPH_KEEP* UnlimitedKeeperOf(GLYPH_REND* r) const { return r == renderers[1] ? keeper : nullptr; }
     Face& PickFace(uint8_t b) { return (b & 1) ? empty : main; }
     GLYPH_FACE* PickTarget(uint8_t b) {
         switch (b % 3) {
@@ -315,7 +332,7 @@ void RunCommand(World& w, fuzz::Reader& in) {
         case 4: {
             const std::string text = in.take(in.byte() % kMaxTextLength);
             const std::vector<uint64_t> codes = DecodeUtf8(text);  // ends at the first NUL as C does
-            for (GLYPH_REND* r : w.renderers) CheckText(r, kUtf8, text.c_str(), codes);
+            for (GLYPH_REND* r : w.renderers) CheckText(r, w.UnlimitedKeeperOf(r), kUtf8, text.c_str(), codes);
             break;
         }
         case 5: {
@@ -325,7 +342,7 @@ void RunCommand(World& w, fuzz::Reader& in) {
             bool swapped = false;
             const std::vector<uint64_t> codes = DecodeUtf16(text, swapped);
             for (GLYPH_REND* r : w.renderers) {
-                CheckText(r, kUtf16, text.data(), codes);
+                CheckText(r, w.UnlimitedKeeperOf(r), kUtf16, text.data(), codes);
                 FUZZ_CHECK(_gk_utf16_opposite_byte_sex == (swapped ? 1 : 0));
             }
             break;
@@ -337,7 +354,7 @@ void RunCommand(World& w, fuzz::Reader& in) {
             bool swapped = false;
             const std::vector<uint64_t> codes = DecodeUtf32(text, swapped);
             for (GLYPH_REND* r : w.renderers) {
-                CheckText(r, kUtf32, text.data(), codes);
+                CheckText(r, w.UnlimitedKeeperOf(r), kUtf32, text.data(), codes);
                 FUZZ_CHECK(_gk_utf32_opposite_byte_sex == (swapped ? 1 : 0));
             }
             break;
