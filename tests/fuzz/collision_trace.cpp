@@ -1,5 +1,6 @@
-// The collision-polygon trace over small alpha masks: whatever the mask, the walk ends, and
-// every vertex it keeps is a pixel position of the image.
+// The collision-polygon trace over small alpha masks: whatever the mask, the walk ends, every
+// vertex it keeps is a pixel position of the image, and tracing the image again gives the same
+// outline.
 // Input: width byte, height byte (each taken modulo 32, plus 1), a mode byte, then the mask:
 // with mode bit 0 one alpha byte a pixel, otherwise one bit a pixel (1 opaque, 0 clear), rows
 // from the top, missing pixels clear. Mode bits 1-2 give the skip count; with bit 3 the next
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Bitmap.h"
 #include "FuzzSupport.h"
@@ -69,5 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(v.x >= 0.0f && v.x < static_cast<float>(w) && std::floor(v.x) == v.x);
         FUZZ_CHECK(v.y >= 0.0f && v.y < static_cast<float>(h) && std::floor(v.y) == v.y);
     }
+
+    // Whatever the trace leaves in the image, the outline stays the same: traced again, the
+    // image gives the same vertices.
+    const std::unique_ptr<ol::Poly> again(
+        ol::Bitmap::GetCollisionPolygon(image.get(), alphaLimit, skips, ol::Vec2D(0.0f, 0.0f)));
+    FUZZ_CHECK(again != nullptr);
+    const std::vector<ol::Vec2D>& a = poly->GetVertices();
+    const std::vector<ol::Vec2D>& b = again->GetVertices();
+    FUZZ_CHECK(a.size() == b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) FUZZ_CHECK(a[i].x == b[i].x && a[i].y == b[i].y);
     return 0;
 }

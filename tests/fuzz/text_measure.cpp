@@ -1,8 +1,9 @@
 // The glyph renderer's text measuring and its UTF-8, UTF-16 and UTF-32 decoders, with remap
 // tables changing under them:
 // - a text's pen advance is the sum of the advances of the characters it decodes to (decoded
-//   here again, independently, by the rules the library documents), and its pixel advance and
-//   width are that sum rounded;
+//   here again, independently, by the rules the library documents); its pixel advance and
+//   width are that sum rounded, its size agrees with its width and height, and once it is
+//   precached into a cache that keeps every glyph, measuring it adds none;
 // - after every remap or unmap, a face's character count and accounted bytes match the
 //   entries it should hold, and once every entry is unmapped they are back where they started.
 //
@@ -22,7 +23,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
