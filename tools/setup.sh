@@ -21,6 +21,8 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick
   # fonts the data folder is made from and the text tests read
   fonts-dejavu-core fonts-liberation
+  # fuzzing (libFuzzer comes with clang's run-time libraries)
+  clang libclang-rt-dev
 )
 
 missing=()
@@ -61,6 +63,7 @@ case "$what" in
     run_tests build
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DOL_SANITIZE=ON
     run_tests build-asan
+    tools/fuzz.sh 60
     ;;
   *) echo "usage: $0 play|test|build" >&2; exit 2 ;;
 esac

@@ -27,7 +27,7 @@ namespace {
 struct Colour {
     int r, g, b;
 };
-constexpr Colour kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+constexpr Colour kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 
 void Rect(int x, int y, int w, int h, Colour c) {
     glDisable(GL_TEXTURE_2D);
