@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for this project and builds it.
 #   tools/setup.sh play    install, build, start the game
-#   tools/setup.sh test    install, build, run every test (plain build, then ASan + UBSan)
+#   tools/setup.sh test    install, build, run every test (plain build, then ASan + UBSan),
+#                          then each fuzz target for a minute
 #   tools/setup.sh build   install and build only
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,8 +18,8 @@ packages=(
   # OpenGL without a GPU
   libgl1-mesa-dri libglx-mesa0 mesa-utils
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick
+  libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
+  xvfb xauth xdotool imagemagick
   # fonts the data folder is made from and the text tests read
   fonts-dejavu-core fonts-liberation
   # fuzzing (libFuzzer comes with clang's run-time libraries)
