@@ -12,6 +12,8 @@
 // the same on both sides whenever the two pictures are the same, which ComparePictures checks.
 #include <GL/gl.h>
 
+#include "Setup.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -169,6 +171,36 @@ inline void WarmUp(Draw layer, Draw bare, Draw prepare = nullptr, int frames = 3
         TimeFrame(prepare, layer);
         TimeFrame(prepare, bare);
     }
+}
+
+// Opens the benchmark's windowed screen (no keyboard, mouse or timer: nothing here reads them),
+// or says on stderr why it cannot.
+inline bool OpenScreen(const char* name, int width = 1024, int height = 768) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "%s needs a display (run it under xvfb-run)\n", name);
+        return false;
+    }
+    if (!ol::Setup::SetupProgram(false, false, false) ||
+        !ol::Setup::SetupScreen(width, height, false, 32, 8, 0)) {
+        std::fprintf(stderr, "%s: no screen\n", name);
+        return false;
+    }
+    return true;
+}
+
+// The line that says what the figures below it are.
+inline void PrintTimingNote(int rounds) {
+    std::printf("Main-thread CPU per frame, medians of %d paired frames; llvmpipe's rasteriser "
+                "threads are not counted\n", rounds);
+}
+
+// One workload: checks that both sides draw the same picture, then times them in pairs.
+inline Paired MeasureWorkload(const char* name, Draw layer, Draw bare, int rounds,
+                              Draw prepare = nullptr) {
+    PrintPicture(name, ComparePictures(layer, bare, prepare));
+    const Paired p = PairFrames(layer, bare, rounds, prepare);
+    PrintPaired(name, p);
+    return p;
 }
 
 }  // namespace bench

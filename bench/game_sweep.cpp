@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,6 @@
 #include "ParticleBox.h"
 #include "Rgba.h"
 #include "Settings.h"
-#include "Setup.h"
 
 namespace {
 
@@ -178,15 +176,7 @@ Census OnScreen() {
 
 int main(int argc, char** argv) {
     const int rounds = bench::RoundsFromArgs(argc, argv, kDefaultRounds);
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "bench_game_sweep needs a display (run it under xvfb-run)\n");
-        return 1;
-    }
-    if (!ol::Setup::SetupProgram(false, false, false) ||
-        !ol::Setup::SetupScreen(kScreenW, kScreenH, false, 32, 8, 0)) {
-        std::fprintf(stderr, "no screen\n");
-        return 1;
-    }
+    if (!bench::OpenScreen("bench_game_sweep", kScreenW, kScreenH)) return 1;
     BuildWorld();
     CopyWorld();
     const Census drawn = OnScreen();
@@ -195,12 +185,10 @@ int main(int argc, char** argv) {
                 "the game's ParticleBox::render against a bare program drawing the same "
                 "particles from a plain array\n",
                 box->getCount(), drawn.lines, drawn.discs);
-    std::printf("Main-thread CPU per frame, medians of %d paired frames; llvmpipe's rasteriser "
-                "threads are not counted\n", rounds);
+    bench::PrintTimingNote(rounds);
     bench::WarmUp(GameFrame, BareFrame, AdditiveBlending);
-    bench::PrintPicture("Sweep", bench::ComparePictures(GameFrame, BareFrame, AdditiveBlending));
-    const bench::Paired p = bench::PairFrames(GameFrame, BareFrame, rounds, AdditiveBlending);
-    bench::PrintPaired("Sweep", p);
+    const bench::Paired p =
+        bench::MeasureWorkload("Sweep", GameFrame, BareFrame, rounds, AdditiveBlending);
     bench::printBenchSummary(
         "sweep frame, " + std::to_string(drawn.lines) + " sparkle lines + " +
             std::to_string(drawn.discs) +

@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,7 +20,6 @@
 #include "Blenders.h"
 #include "PairedFrames.h"
 #include "Rgba.h"
-#include "Setup.h"
 #include "Transforms.h"
 
 namespace {
@@ -131,30 +129,17 @@ constexpr int kDefaultRounds = 41;
 
 int main(int argc, char** argv) {
     const int rounds = bench::RoundsFromArgs(argc, argv, kDefaultRounds);
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "bench_graphics_bitmaps needs a display (run it under xvfb-run)\n");
-        return 1;
-    }
-    if (!ol::Setup::SetupProgram(false, false, false) ||
-        !ol::Setup::SetupScreen(1024, 768, false, 32, 8, 0)) {
-        std::fprintf(stderr, "no screen\n");
-        return 1;
-    }
+    if (!bench::OpenScreen("bench_graphics_bitmaps")) return 1;
     MakeScene();
     std::printf("Bitmaps: %d sprites of %d x %d per frame from %d bitmaps, alpha blending, "
                 "ol::Bitmap against bare immediate mode\n", kSprites, kSize, kSize, kKinds);
-    std::printf("Main-thread CPU per frame, medians of %d paired frames; llvmpipe's rasteriser "
-                "threads are not counted\n", rounds);
+    bench::PrintTimingNote(rounds);
     bench::WarmUp(LayerBlits, BareBlits, AlphaBlending);
     bench::WarmUp(LayerRotated, BareRotated, AlphaBlending);
-    bench::PrintPicture("Blit", bench::ComparePictures(LayerBlits, BareBlits, AlphaBlending));
-    bench::PrintPicture("BlitRotated",
-                        bench::ComparePictures(LayerRotated, BareRotated, AlphaBlending));
-    const bench::Paired blit = bench::PairFrames(LayerBlits, BareBlits, rounds, AlphaBlending);
-    bench::PrintPaired("Blit", blit);
+    const bench::Paired blit =
+        bench::MeasureWorkload("Blit", LayerBlits, BareBlits, rounds, AlphaBlending);
     const bench::Paired rotated =
-        bench::PairFrames(LayerRotated, BareRotated, rounds, AlphaBlending);
-    bench::PrintPaired("BlitRotated", rotated);
+        bench::MeasureWorkload("BlitRotated", LayerRotated, BareRotated, rounds, AlphaBlending);
     gBitmaps.clear();
     bench::printBenchSummary(
         "bitmaps, " + std::to_string(kSprites) + " sprites per frame, layer / bare GL, "

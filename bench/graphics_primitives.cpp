@@ -25,7 +25,6 @@
 #include "GfxRend.h"
 #include "PairedFrames.h"
 #include "Rgba.h"
-#include "Setup.h"
 
 namespace {
 
@@ -169,30 +168,21 @@ void AlphaBlending() { ol::Blenders::Set(ol::BLEND_ALPHA); }
 
 int main(int argc, char** argv) {
     const int rounds = bench::RoundsFromArgs(argc, argv, kDefaultRounds);
-    if (!ol::Setup::SetupProgram(true, true, true) ||
-        !ol::Setup::SetupScreen(1024, 768, true, 32, 8, 0)) {
-        std::fprintf(stderr, "no screen: run under a display\n");
-        return 1;
-    }
+    if (!bench::OpenScreen("bench_graphics_primitives")) return 1;
     MakeScene();
     std::printf("Primitives: %d filled circles, %d filled rectangles, %d mitred polylines of %d "
                 "points per frame, alpha blending, ol::GfxRend against bare immediate mode\n",
                 kCircles, kRects, kStrips, kStripPoints);
-    std::printf("Main-thread CPU per frame, medians of %d paired frames; llvmpipe's rasteriser "
-                "threads are not counted\n", rounds);
+    bench::PrintTimingNote(rounds);
     bench::WarmUp(LayerCircles, BareCircles, AlphaBlending);
     bench::WarmUp(LayerRects, BareRects, AlphaBlending);
     bench::WarmUp(LayerStrips, BareStrips, AlphaBlending);
-    bench::PrintPicture("Circles", bench::ComparePictures(LayerCircles, BareCircles, AlphaBlending));
-    bench::PrintPicture("Rects", bench::ComparePictures(LayerRects, BareRects, AlphaBlending));
-    bench::PrintPicture("Strips", bench::ComparePictures(LayerStrips, BareStrips, AlphaBlending));
     const bench::Paired circles =
-        bench::PairFrames(LayerCircles, BareCircles, rounds, AlphaBlending);
-    bench::PrintPaired("Circles", circles);
-    const bench::Paired rects = bench::PairFrames(LayerRects, BareRects, rounds, AlphaBlending);
-    bench::PrintPaired("Rects", rects);
-    const bench::Paired strips = bench::PairFrames(LayerStrips, BareStrips, rounds, AlphaBlending);
-    bench::PrintPaired("Strips", strips);
+        bench::MeasureWorkload("Circles", LayerCircles, BareCircles, rounds, AlphaBlending);
+    const bench::Paired rects =
+        bench::MeasureWorkload("Rects", LayerRects, BareRects, rounds, AlphaBlending);
+    const bench::Paired strips =
+        bench::MeasureWorkload("Strips", LayerStrips, BareStrips, rounds, AlphaBlending);
     std::printf("Note: every GfxRend primitive turns texturing off, and on again when texture "
                 "mapping is in use, as the state it\n"
                 "      must leave requires; the bare side does it once per frame. For small "

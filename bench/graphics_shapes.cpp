@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,7 +21,6 @@
 #include "PairedFrames.h"
 #include "Rgba.h"
 #include "Settings.h"
-#include "Setup.h"
 #include "Transforms.h"
 
 namespace {
@@ -130,32 +128,19 @@ constexpr int kDefaultRounds = 41;
 
 int main(int argc, char** argv) {
     const int rounds = bench::RoundsFromArgs(argc, argv, kDefaultRounds);
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "bench_graphics_shapes needs a display (run it under xvfb-run)\n");
-        return 1;
-    }
-    if (!ol::Setup::SetupProgram(false, false, false) ||
-        !ol::Setup::SetupScreen(1024, 768, false, 32, 8, 0)) {
-        std::fprintf(stderr, "no screen\n");
-        return 1;
-    }
+    if (!bench::OpenScreen("bench_graphics_shapes")) return 1;
     MakeScene();
     std::printf("Shapes: %d smooth width-%g lines and %d filled circles per frame, additive "
                 "blending, ol::Line / ol::Circle against bare immediate mode\n",
                 kLines, kSparkleWidth, kCircles);
-    std::printf("Main-thread CPU per frame, medians of %d paired frames; llvmpipe's rasteriser "
-                "threads are not counted\n", rounds);
+    bench::PrintTimingNote(rounds);
     bench::WarmUp(LayerFrame, BareFrame, AdditiveBlending);
-    bench::PrintPicture("Lines", bench::ComparePictures(LayerLines, BareLines, AdditiveBlending));
-    bench::PrintPicture("Circles",
-                        bench::ComparePictures(LayerCircles, BareCircles, AdditiveBlending));
-    const bench::Paired lines = bench::PairFrames(LayerLines, BareLines, rounds, AdditiveBlending);
-    bench::PrintPaired("Lines", lines);
+    const bench::Paired lines =
+        bench::MeasureWorkload("Lines", LayerLines, BareLines, rounds, AdditiveBlending);
     const bench::Paired circles =
-        bench::PairFrames(LayerCircles, BareCircles, rounds, AdditiveBlending);
-    bench::PrintPaired("Circles", circles);
-    const bench::Paired frame = bench::PairFrames(LayerFrame, BareFrame, rounds, AdditiveBlending);
-    bench::PrintPaired("Frame", frame);
+        bench::MeasureWorkload("Circles", LayerCircles, BareCircles, rounds, AdditiveBlending);
+    const bench::Paired frame =
+        bench::MeasureWorkload("Frame", LayerFrame, BareFrame, rounds, AdditiveBlending);
     bench::printBenchSummary(
         "shapes, " + std::to_string(kLines) + " lines + " + std::to_string(kCircles) +
             " circles per frame, layer / bare GL, main-thread CPU, paired frames",

@@ -125,11 +125,7 @@ int QuadsPerLine() {
 
 int main(int argc, char** argv) {
     const int rounds = bench::RoundsFromArgs(argc, argv, kDefaultRounds);
-    if (!ol::Setup::SetupProgram(true, true, true) ||
-        !ol::Setup::SetupScreen(1024, 768, true, 32, 8, 0)) {
-        std::fprintf(stderr, "no screen: run under a display\n");
-        return 1;
-    }
+    if (!bench::OpenScreen("bench_text_print")) return 1;
     font = new ol::TextRenderer(kFont, kWidth, kHeight, ol::Rgba::WHITE, 0, true);
     if (!font->IsValid()) {
         std::fprintf(stderr, "font %s did not load (run from the folder that holds Fonts)\n", kFont);
@@ -140,12 +136,9 @@ int main(int argc, char** argv) {
     std::printf("Text: %d lines of %zu characters (%d glyph quads each) per frame, "
                 "TextRenderer::Print against bare immediate mode\n",
                 kLinesPerFrame, kHud.size(), QuadsPerLine());
-    std::printf("Main-thread CPU per frame, medians of %d paired frames; llvmpipe's rasteriser "
-                "threads are not counted\n", rounds);
+    bench::PrintTimingNote(rounds);
     bench::WarmUp(LayerFrame, BareFrame);
-    bench::PrintPicture("Text", bench::ComparePictures(LayerFrame, BareFrame));
-    const bench::Paired p = bench::PairFrames(LayerFrame, BareFrame, rounds);
-    bench::PrintPaired("Text", p);
+    const bench::Paired p = bench::MeasureWorkload("Text", LayerFrame, BareFrame, rounds);
 
     gk_destroy_texture(atlas);
     gk_done_renderer(bareRend);
