@@ -162,6 +162,11 @@ private:
     static Game* currentIstance;
 
     Assets assets;
+    // The quit dialog's font, loaded at its first opening and kept for the later ones: every
+    // font load keeps its face and renderer until the process ends, so a load per opening
+    // would grow the process with every pause.
+    ol::TextRenderer pauseFont;
+    bool pauseFontLoaded = false;
     // The world point shown at the screen's top-left corner.
     float cameraX = 0.0f;
     float cameraY = 0.0f;

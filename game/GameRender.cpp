@@ -157,8 +157,11 @@ void Game::render() {
 }
 
 void Game::runQuitDialog() {
-    ol::TextRenderer font;
-    font.Load("Fonts/uranium.ttf", 51, 36, ol::Rgba::WHITE, 0, true);
+    if (!pauseFontLoaded) {
+        pauseFontLoaded = true;
+        pauseFont.Load("Fonts/uranium.ttf", 51, 36, ol::Rgba::WHITE, 0, true);
+    }
+    ol::TextRenderer& font = pauseFont;
     const int w = getScreenW();
     const int h = getScreenH();
     // The frozen frame; without a screen there is nothing to capture.

@@ -74,7 +74,13 @@ HSForm::HSForm() {
     myLog.log("Entering HSForm");
     loadAndLogBmp(crosshair, "crosshair.png");
     Game::getIstance()->setCameraXY(0.0f, 0.0f);
-    textRenderer.Load("Fonts/uranium.ttf", 40, 40, ol::Rgba::WHITE, 0, true);
+    // Once per process: every font load keeps its face and renderer until the process ends,
+    // so a load per form would grow the process with every name entered.
+    static bool fontLoaded = false;
+    if (!fontLoaded) {
+        fontLoaded = true;
+        textRenderer.Load("Fonts/uranium.ttf", 40, 40, ol::Rgba::WHITE, 0, true);
+    }
     for (int i = 0; i < BUTTONS; ++i) {
         const char letter = i < 26 ? static_cast<char>('a' + i) : (i == 26 ? '<' : '!');
         buttons[static_cast<std::size_t>(i)] = HSForm_LetterButton(letter, 240 + 60 * (i % 10), 300 + 60 * (i / 10));

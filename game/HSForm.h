@@ -44,8 +44,8 @@ public:
     static constexpr int BUTTONS = 28;
     static constexpr int MAX_NAME_LENGTH = 10;
 
-    // Loads its crosshair and font, puts the game's camera at (0, 0) and drops the ticks that
-    // were pending before it opened.
+    // Loads its crosshair (and, the first time, the font), puts the game's camera at (0, 0)
+    // and drops the ticks that were pending before it opened.
     HSForm();
     ~HSForm();
     HSForm(const HSForm&) = delete;
@@ -62,7 +62,7 @@ public:
     bool isFinished() const { return finished; }
     const HSForm_LetterButton& getButton(int i) const { return buttons[static_cast<std::size_t>(i)]; }
 
-    // The form's font; loaded by every form.
+    // The form's font; loaded by the first form and kept for the later ones.
     static ol::TextRenderer textRenderer;
 
 private:
