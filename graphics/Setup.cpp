@@ -4,7 +4,9 @@
 #include <alleggl.h>
 #include <loadpng.h>
 
+#include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "Blenders.h"
 #include "Canvas.h"
@@ -22,7 +24,8 @@ bool Setup::screenIsSetUp = false;
 std::string Setup::executablePath OL_INIT_LAYER;
 
 namespace {
-constexpr int kPathBufferSize = 512;
+// Room for the longest path the system can open, and for a relative name joined to it.
+constexpr int kPathBufferSize = 2 * PATH_MAX;
 }  // namespace
 
 bool Setup::SetupProgram(bool keyboard, bool mouse, bool timer) {
@@ -34,10 +37,10 @@ bool Setup::SetupProgram(bool keyboard, bool mouse, bool timer) {
     // Allegro's file-name and image-type calls crash when Allegro itself is not installed.
     const bool allegroInstalled = system_driver != nullptr;
     if (allegroInstalled) {
-        char buffer[kPathBufferSize];
-        get_executable_name(buffer, kPathBufferSize);
-        *get_filename(buffer) = '\0';
-        executablePath = buffer;
+        std::vector<char> buffer(kPathBufferSize);
+        get_executable_name(buffer.data(), kPathBufferSize);
+        *get_filename(buffer.data()) = '\0';
+        executablePath = buffer.data();
         register_png_file_type();
     }
 
@@ -81,9 +84,9 @@ bool Setup::SetupScreen(int width, int height, bool fullscreen, int colorDepth, 
 
 std::string Setup::ToAbsolutePathname(std::string path) {
     if (!is_relative_filename(path.c_str())) return path;
-    char buffer[kPathBufferSize];
-    make_absolute_filename(buffer, executablePath.c_str(), path.c_str(), kPathBufferSize);
-    return buffer;
+    std::vector<char> buffer(kPathBufferSize);
+    make_absolute_filename(buffer.data(), executablePath.c_str(), path.c_str(), kPathBufferSize);
+    return buffer.data();
 }
 
 int Setup::GetWindowWidth() { return SCREEN_W; }

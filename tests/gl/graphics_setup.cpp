@@ -124,6 +124,20 @@ TEST_F(ScreenSetUp, RelativePathsResolveAgainstTheExecutablesFolder) {
     EXPECT_NE(folder, std::string(cwd) + "/");
 }
 
+// A program installed deep in the file system still finds its folder: the path test above,
+// run again by a copy of this program whose folder name is far longer than a short buffer.
+TEST(ProgramFolder, ALongInstallPathIsKeptWhole) {
+    std::string folder = ".";
+    for (char c : {'a', 'b', 'c'}) folder += "/" + std::string(250, c);
+    ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
+    const std::string copy = folder + "/copy";
+    ASSERT_EQ(system(("cp " + ExecutableFolder() + "/gl_graphics_setup " + copy).c_str()), 0);
+    const olt::ProcessResult run = olt::RunProcess(
+        {copy, "--gtest_filter=ScreenSetUp.RelativePathsResolveAgainstTheExecutablesFolder"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
+
 TEST_F(ScreenSetUp, ExtensionQueryAgainstTheRealString) {
     const std::string all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     std::string last = all;
