@@ -144,7 +144,7 @@ bool Bitmap::Load(const char* file, int extraFlags) {
     if (!Setup::IsScreenSetUp()) {
         OlLog(std::string("Loading queued for bitmap:") + (file ? file : ""), true);
         delete pendingLoad;
-        pendingLoad = new PendingFileLoad(file);
+        pendingLoad = new PendingFileLoad(file, extraFlags);
         return true;
     }
     if (file == nullptr) {
@@ -183,7 +183,7 @@ bool Bitmap::Load(const char* file, const char* alphaFile, int extraFlags) {
         OlLog("Loading queued for bitmap: " + name + " with an alpha channel from: " + alphaName,
               true);
         delete pendingLoad;
-        pendingLoad = new PendingFileAlphaLoad(file, alphaFile);
+        pendingLoad = new PendingFileAlphaLoad(file, alphaFile, extraFlags);
         return true;
     }
     OlLog("Loading bitmap: " + name + " with an alpha channel from: " + alphaName, true);
