@@ -60,12 +60,16 @@ float FpsCounter::NewFrameStarted() {
     return deltaTime;
 }
 
+// The timer runs on while paused: only the first Pause may save it, and only a Resume of a
+// real pause may put it back, or paused time is counted and running time lost.
 void FpsCounter::Pause() {
+    if (paused) return;
     paused = true;
     pausedTimer = timer.load(std::memory_order_relaxed);
 }
 
 void FpsCounter::Resume() {
+    if (!paused) return;
     paused = false;
     timer = pausedTimer;
 }

@@ -118,6 +118,25 @@ TEST_F(Fps, PausedTimeAndFramesAreNotCounted) {
     EXPECT_NEAR(FpsCounter::GetFps(), 26 * 1000.0f / 425, 1e-3);
 }
 
+// Pausing twice does not count the time between, and resuming when not paused loses nothing.
+TEST_F(Fps, RepeatedPauseAndResumeCountOnlyRunningTime) {
+    Frames(51, 850);
+    Frames(10, 100);
+    FpsCounter::Resume();
+    EXPECT_EQ(FpsCounterProbe::Timer(), 100);
+    FpsCounter::Pause();
+    Pass(300);
+    FpsCounter::Pause();
+    Pass(700);
+    FpsCounter::Resume();
+    EXPECT_EQ(FpsCounterProbe::Timer(), 100);
+    Frames(5, 100);
+    FpsCounter::Resume();
+    EXPECT_EQ(FpsCounterProbe::Timer(), 200);
+    Frames(11, 225);  // 26 frames in 425 ms in all
+    EXPECT_NEAR(FpsCounter::GetFps(), 26 * 1000.0f / 425, 1e-3);
+}
+
 TEST_F(Fps, NoTimeNoMeasurement) {
     for (int i = 0; i < 200; ++i) EXPECT_EQ(FpsCounter::NewFrameStarted(), 0.0f);
     EXPECT_EQ(FpsCounter::GetFps(), 0.0f);
