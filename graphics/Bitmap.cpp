@@ -99,10 +99,16 @@ Bitmap::Bitmap(int w, int h, Rgba color) {
     MakeSized(w, h, &color);
 }
 
-Bitmap::Bitmap(const Bitmap& parent, float x, float y, float w, float h)
-    : ownsMemoryBitmap(false), sharesTexture(true) {
+Bitmap::Bitmap(const Bitmap& parentBitmap, float x, float y, float w, float h)
+    : ownsMemoryBitmap(false), sharesTexture(true), parent(&parentBitmap) {
     AddToCollection();
-    textureInfo = OlTextureInfo(parent.textureInfo, OlRectangle<float>(x, y, w, h));
+    const OlTextureInfo& from = parentBitmap.textureInfo;
+    textureInfo = OlTextureInfo(from, OlRectangle<float>(x, y, w, h));
+    // The part as it was cut (clipped to the parent), in the parent's pixels from its top.
+    areaX = static_cast<int>(std::lround((textureInfo.rect.x - from.rect.x) * from.texWidth));
+    areaY = static_cast<int>(std::lround(((from.rect.y + from.rect.h) -
+                                          (textureInfo.rect.y + textureInfo.rect.h)) *
+                                         from.texHeight));
 }
 
 Bitmap::Bitmap(const Bitmap& parent, const Rect& area)
@@ -319,7 +325,7 @@ void Bitmap::Load(int w, int h, int texW, int texH, float* data, unsigned format
     UnloadFromGPU();
     textureInfo = GlDriver::Get()->UploadTexture(data, OlTextureInfo(texW, texH, w, h, format, 0));
     if (!IsValid()) return;
-    sharesTexture = false;
+    OwnTexture();
     Select();
     SetFilters();
 }
@@ -375,7 +381,8 @@ OlLoadResult Bitmap::ExecuteQueuedCommands() {
 
 void Bitmap::UnloadToMemory() {
     if (!IsValid()) return;
-    BITMAP* image = GetMemoryBitmap();
+    BITMAP* image = PictureFromParentMemory();
+    if (image == nullptr) image = GetMemoryBitmap();
     if (image == nullptr) return;
     ReleaseMemoryBitmap();
     memoryBitmap = image;
@@ -392,13 +399,40 @@ void Bitmap::SendToGPU() {
     textureInfo = GlDriver::Get()->UploadTexture(memoryBitmap, isOpaque);
     // A failed upload keeps the memory image, so a later SendToGPU can try again.
     if (!IsValid()) return;
-    sharesTexture = false;
+    OwnTexture();
     Select();
     SetFilters();
     if (ownsMemoryBitmap && !Settings::MemoryBitmapsStored()) ReleaseMemoryBitmap();
 }
 
 void Bitmap::AddToCollection() { OlGetCollection()->Add(this); }
+
+void Bitmap::OwnTexture() {
+    sharesTexture = false;
+    parent = nullptr;
+}
+
+// The registry sends bitmaps to memory in the order they were made, so a parent goes before
+// the sub-bitmaps cut from it and takes the shared texture with it: their pictures are then
+// only in the parent's memory image.
+BITMAP* Bitmap::PictureFromParentMemory() const {
+    if (!sharesTexture || parent == nullptr) return nullptr;
+    // The bitmap that owns the shared texture; one that left the registry has been deleted
+    // and is not looked at.
+    const Bitmap* owner = this;
+    while (owner->sharesTexture) {
+        if (owner->parent == nullptr || !OlGetCollection()->Contains(owner->parent)) return nullptr;
+        owner = owner->parent;
+    }
+    if (owner->textureInfo.textureIndex == textureInfo.textureIndex) return nullptr;
+    const BITMAP* source = parent->memoryBitmap;
+    if (source == nullptr || Width() <= 0 || Height() <= 0) return nullptr;
+    BITMAP* image = create_bitmap_ex(32, Width(), Height());
+    if (image == nullptr) return nullptr;
+    clear_to_color(image, makeacol32(0, 0, 0, 0));
+    blit(const_cast<BITMAP*>(source), image, areaX, areaY, 0, 0, Width(), Height());
+    return image;
+}
 
 void Bitmap::UnloadFromGPU() {
     if (textureInfo.textureIndex == 0 || sharesTexture) return;

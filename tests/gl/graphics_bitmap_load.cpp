@@ -246,6 +246,38 @@ TEST_F(BitmapLoadTest, SubBitmapSharesTheTexture) {
     EXPECT_FALSE(glIsTexture(index));
 }
 
+// Suspending sends parents to memory before the sub-bitmaps that share their textures (the
+// order of registration); the sub-bitmaps must still come back with their own pictures.
+TEST_F(BitmapLoadTest, SuspendAndWakeUpKeepSubBitmapPictures) {
+    Bitmap parent;
+    ASSERT_TRUE(parent.Load(Fixture("quadrants.png"), 0));
+    Bitmap sub(parent, 10, 5, 20, 10);  // across all four quadrants
+    Bitmap nested(sub, 5, 2, 10, 6);
+    auto picture = [](const Bitmap& b) {
+        std::vector<int> pixels;
+        BITMAP* image = b.GetMemoryBitmap();
+        if (image == nullptr) return pixels;
+        for (int y = 0; y < image->h; ++y)
+            for (int x = 0; x < image->w; ++x) pixels.push_back(getpixel(image, x, y));
+        destroy_bitmap(image);
+        return pixels;
+    };
+    const Bitmap* all[] = {&parent, &sub, &nested};
+    std::vector<std::vector<int>> before;
+    for (const Bitmap* b : all) before.push_back(picture(*b));
+    ASSERT_EQ(before[1].size(), 200u);
+    ASSERT_EQ(before[2].size(), 60u);
+
+    ol::Setup::SuspendProgram();
+    EXPECT_FALSE(parent.IsValid());
+    ol::Setup::WakeUpProgram();
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(all[i]->IsValid());
+        EXPECT_EQ(picture(*all[i]), before[i]);
+    }
+}
+
 TEST_F(BitmapLoadTest, NumberedListsStopAtTheFirstMissingFile) {
     BITMAP* image = PatternImage(2, 2);
     const std::string prefix = WorkDir() + "/a";
