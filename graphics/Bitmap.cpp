@@ -16,6 +16,7 @@
 #include "GlDriver.h"
 #include "Log.h"
 #include "PendingLoad.h"
+#include "TightPixelStore.h"
 #include "Rectangle.h"
 #include "Settings.h"
 #include "Setup.h"
@@ -489,12 +490,11 @@ BITMAP* Bitmap::GetMemoryBitmap(int x, int y, int w, int h) const {
     std::vector<uint8_t> texels(rowBytes * static_cast<std::size_t>(texH), 0);
     GLint oldTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldTexture);
-    GLint oldAlignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &oldAlignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    Select();
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, oldAlignment);
+    {
+        const TightPixelStore packing;
+        Select();
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldTexture));
 
     BITMAP* image = create_bitmap_ex(32, w, h);
