@@ -3,8 +3,11 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "FpsCounter.h"
 #include "Setup.h"
+#include "TestSupport.h"
 
 namespace ol {
 
@@ -153,4 +156,16 @@ TEST_F(Fps, RealTimerTicks) {
     for (int i = 0; i < 51; ++i) FpsCounter::NewFrameStarted();
     EXPECT_GT(FpsCounter::GetFps(), 0.0f);
     remove_int(FpsCounter::Tick);
+}
+
+// Started before the program is set up there is no timer to install: the counter says so and
+// waits instead of crashing, measuring nothing.
+TEST(FpsWithoutSetup, StartBeforeTheProgramIsSetUp) {
+    FpsCounter::Start(60.0f);
+    bool logged = false;
+    for (const std::string& l : olt::ReadLines("layer.log"))
+        logged |= l == "ERROR: Can't start the frame counter's timer before the program is set up!";
+    EXPECT_TRUE(logged);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(FpsCounter::NewFrameStarted(), 0.0f);
+    EXPECT_EQ(FpsCounterProbe::Timer(), 0);
 }
