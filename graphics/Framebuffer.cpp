@@ -70,7 +70,12 @@ private:
 // --- FrameBuffer ---------------------------------------------------------------------------
 
 FrameBuffer* FrameBuffer::GetInstance() {
-    if (frameBuffer == nullptr) InitFramebuf();
+    if (frameBuffer == nullptr) {
+        // Without OpenGL no candidate can tell whether it works here, and the choice is
+        // final: it waits until a context exists.
+        if (!OlHasOpenGLContext()) return nullptr;
+        InitFramebuf();
+    }
     return frameBuffer;
 }
 

@@ -34,7 +34,8 @@ public:
     // pixels is ClipBaseHeight() - y - h.
     virtual int ClipBaseHeight() const = 0;
 
-    // The chosen back end; chooses one at the first call.
+    // The chosen back end; chooses one at the first call with an OpenGL context. Null
+    // before that, or when no candidate works.
     static FrameBuffer* GetInstance();
     // Appends a candidate; a null pointer is refused with an error line.
     static void Register(FrameBuffer* candidate);

@@ -11,6 +11,7 @@
 #include "Canvas.h"
 #include "Framebuffer.h"
 #include "Log.h"
+#include "Setup.h"
 #include "graphics_texture_support.h"
 
 using ol::Bitmap;
@@ -201,6 +202,28 @@ TEST_F(FramebufferObjectTest, OneFramebufferPerTextureReused) {
 
     FrameBuffer::Register(nullptr);
     EXPECT_TRUE(LogHas("ERROR: Tried to register a null FrameBuffer!"));
+}
+
+// A bitmap target asked for before the screen exists cannot choose a back end (none can tell
+// without OpenGL whether it works, and the choice is final): the choice waits for the screen.
+TEST(RenderTargetBeforeTheScreen, BackEndIsChosenOnceOpenGLExists) {
+    ASSERT_TRUE(ol::Setup::SetupProgram(true, true, true));
+    Bitmap early;
+    Canvas::SetTo(early);
+    EXPECT_EQ(FrameBuffer::GetInstance(), nullptr);
+    ASSERT_TRUE(ol::Setup::SetupScreen(1024, 768, true, 32, 8, 0));
+    EXPECT_EQ(Canvas::GetTarget(), ol::BACKBUFFER_TARGET);
+    FrameBuffer* backEnd = FrameBuffer::GetInstance();
+    ASSERT_NE(backEnd, nullptr);
+    EXPECT_STREQ(backEnd->GetName(), "GL_EXT_framebuffer_object");
+    EXPECT_FALSE(LogHas("Used framebuffer: Framebuffer emulation"));
+
+    Bitmap target(64, 64, ol::Rgba::BLACK);
+    Canvas::SetTo(target);
+    Canvas::Fill(ol::Rgba::RED);
+    Canvas::SetTo(ol::BACKBUFFER_TARGET);
+    EXPECT_EQ(TextureImage(target.GetTextureInfo().textureIndex).Image(5, 5), kRed);
+    EXPECT_EQ(oltex::GetInt(kFramebufferBinding), 0);
 }
 
 TEST(FramebufferEmulationTest, RefreshWithoutTextureIsAnError) {
