@@ -126,12 +126,18 @@ Bitmap::~Bitmap() {
 }
 
 // Sized bitmaps always use powers of two. Bad sizes end the process in Load; sizes OpenGL
-// cannot take are refused before the staging buffer is allocated.
+// cannot take are refused before the staging buffer is allocated, and so are those above
+// 2^30, which have no int power of two.
 void Bitmap::MakeSized(int w, int h, const Rgba* color) {
     const int texW = ToNextPowOfTwo(w);
     const int texH = ToNextPowOfTwo(h);
-    if (w <= 0 || h <= 0 || texW <= 0 || texH <= 0) {
+    if (w <= 0 || h <= 0) {
         Load(w, h, texW, texH, nullptr, GL_RGBA);
+        return;
+    }
+    if (texW <= 0 || texH <= 0) {
+        OlError("A bitmap of " + ToString(w) + " x " + ToString(h) +
+                " pixels is larger than any texture");
         return;
     }
     if (!OlCanMakeTexture(texW, texH)) return;

@@ -13,6 +13,7 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "GarbageCollector.h"
+#include "Log.h"
 #include "Polygon.h"
 #include "Settings.h"
 #include "TextureInfo.h"
@@ -186,6 +187,30 @@ TEST_F(BitmapLoadTest, SizedBitmapsUsePowersOfTwo) {
     for (int row = 0; row < 8; ++row)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(tex.At(x, row), (Texel{51, 102, 153, 204}));
     EXPECT_TRUE(LogHas("Creating an empty Bitmap, width: 3 height: 5 Color: ( 0.2, 0.4, 0.6 )"));
+}
+
+// Sizes too large for a texture are refused with an error line, whether OpenGL or the power
+// of two rule is what cannot take them; only sizes that are no size at all end the process.
+TEST_F(BitmapLoadTest, SizedBitmapsTooLargeForATextureAreRefused) {
+    const int largest = oltex::GetInt(GL_MAX_TEXTURE_SIZE);
+    const struct {
+        int w, h;
+        std::string error;
+    } cases[] = {
+        {largest + 1, 1, "ERROR: Texture of " + ol::ToString(ol::ToNextPowOfTwo(largest + 1)) +
+                             " x 1 texels is larger than OpenGL allows (" + ol::ToString(largest) + ")"},
+        {(1 << 30) + 1, 1, "ERROR: A bitmap of 1073741825 x 1 pixels is larger than any texture"},
+        {1, 2147483647, "ERROR: A bitmap of 1 x 2147483647 pixels is larger than any texture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::remove("layer.log");
+        Bitmap plain(c.w, c.h);
+        Bitmap filled(c.w, c.h, ol::Rgba::WHITE);
+        EXPECT_FALSE(plain.IsValid());
+        EXPECT_FALSE(filled.IsValid());
+        EXPECT_TRUE(LogHas(c.error));
+    }
 }
 
 TEST(BitmapAssertionTest, BadSizesEndTheProcess) {
