@@ -267,13 +267,17 @@ bool Bitmap::Load(BITMAP* image, bool hasAlphaChannel, bool convertMagicPink, in
         OlError("Can't load a bitmap from a memory image without an OpenGL context!");
         return false;
     }
+    // The bitmap's own memory image handed back (edited, to be sent again) must survive the
+    // clean-up below, and stays the bitmap's.
+    const bool ownImage = image == memoryBitmap && ownsMemoryBitmap;
+    if (image == memoryBitmap) memoryBitmap = nullptr;
     Destroy(false);
     OlLog(std::string("Loading bitmap from an Allegro OL_MEMORY_IMG (Alpha channel: ") +
               YesNo(hasAlphaChannel) + ", Convert Magic Pink: " + YesNo(convertMagicPink) + ")",
           true);
     if (!convertMagicPink) {
         memoryBitmap = image;
-        ownsMemoryBitmap = false;
+        ownsMemoryBitmap = ownImage;
         return FinishLoad(extraFlags);
     }
 

@@ -420,6 +420,27 @@ TEST_F(BitmapLoadTest, MemoryRoundTripKeepsThePictureAndTheTarget) {
     EXPECT_EQ(b.GetStoredMemoryBitmap(), nullptr);
 }
 
+// The bitmap's own stored memory image, edited and handed back to be sent again: it must
+// survive the reload, with or without conversion, and stay the bitmap's.
+TEST_F(BitmapLoadTest, ReloadFromItsOwnStoredMemoryImage) {
+    ol::Settings::StoreMemoryBitmaps(true);
+    for (const int flags : {0, ol::FLAG_CONVERT_MAGIC_PINK}) {
+        SCOPED_TRACE(flags);
+        Bitmap b;
+        ASSERT_TRUE(b.Load(Fixture("quadrants.png"), 0));
+        BITMAP* own = b.GetStoredMemoryBitmap();
+        ASSERT_NE(own, nullptr);
+        putpixel(own, 3, 2, makeacol32(10, 20, 30, 255));
+        ASSERT_TRUE(b.Load(own, flags, 0));
+        ASSERT_EQ(b.GetStoredMemoryBitmap(), own);
+        EXPECT_EQ(own->w, 40);
+        EXPECT_EQ(b.Width(), 40);
+        const TextureImage tex(b.GetTextureInfo().textureIndex);
+        EXPECT_EQ(tex.Image(3, 2), (Texel{10, 20, 30, 255}));
+    }
+    ol::Settings::StoreMemoryBitmaps(false);
+}
+
 TEST_F(BitmapLoadTest, FiltersLeaveTheTextureComplete) {
     for (bool smooth : {true, false}) {
         ol::Settings::SetAntialiasing(smooth);
