@@ -108,6 +108,34 @@ TEST_P(RenderToTextureTest, SecondBindingKeepsTheFirstPicture) {
     EXPECT_EQ(TextureImage(target.GetTextureInfo().textureIndex).Image(128, 0), kBlack);
 }
 
+// A part of a larger image used as the target changes its own pixels, in its own place in the
+// shared texture, and nothing else of the larger image.
+TEST_P(RenderToTextureTest, SubBitmapTargetDrawsOnlyIntoItsPart) {
+    Bitmap whole(64, 64, ol::Rgba::GREEN);
+    Bitmap part(whole, 32, 16, 16, 24);
+    ASSERT_EQ(part.Width(), 16);
+    ASSERT_EQ(part.Height(), 24);
+    Canvas::SetTo(part);
+    Canvas::Fill(ol::Rgba::RED);
+    Canvas::SetClipping(0, 0, 4, 4);
+    Canvas::Fill(ol::Rgba::BLUE);
+    Canvas::SetTo(ol::BACKBUFFER_TARGET);
+    ExpectScreenRestored();
+
+    const TextureImage tex(whole.GetTextureInfo().textureIndex);
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool inPart = x >= 32 && x < 48 && y >= 16 && y < 40;
+            const bool inClip = inPart && x < 36 && y < 20;
+            const Texel want = inClip ? kBlue : inPart ? kRed : kGreen;
+            if (!(tex.Image(x, y) == want) && ++wrong <= 5)
+                ADD_FAILURE() << x << "," << y << ": " << tex.Image(x, y) << " instead of " << want;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // Colour and alpha are drawn alike: a half-transparent blit over opaque black.
 TEST_P(RenderToTextureTest, AlphaIsWrittenLikeColour) {
     Bitmap target(1024, 768, ol::Rgba::BLACK);
