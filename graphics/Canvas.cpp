@@ -154,10 +154,16 @@ void Canvas::SetTo(const Bitmap& bitmap) {
     target = BITMAP_TARGET;
     activeSurface = SurfaceInfo(bitmap.Width(), bitmap.Height());
     activeSurface.onBitmapTarget = true;
+    // A bitmap without a texture has nowhere to draw to: confined to its empty size, drawing
+    // meant for it cannot land on the screen instead.
     const OlTextureInfo& texture = bitmap.GetTextureInfo();
-    activeSurface.confined = texture.imgWidth != texture.fullImgWidth ||
+    activeSurface.confined = !bitmap.IsValid() || texture.imgWidth != texture.fullImgWidth ||
                              texture.imgHeight != texture.fullImgHeight;
-    if (FrameBuffer* backEnd = BackEnd()) backEnd->BindToTexture(bitmap.GetTextureInfo());
+    if (FrameBuffer* backEnd = BackEnd()) {
+        backEnd->BindToTexture(texture);
+        // Also when the back end could not bind it, a confined target draws only inside itself.
+        if (activeSurface.confined) activeSurface.ApplyClipping();
+    }
 }
 
 void Canvas::Fill(Rgba color) {

@@ -52,8 +52,9 @@ public:
         PixelWriteMode pixelWriteMode = WRITE_COLOR_AND_ALPHA;
         // The scissor's rows are counted as the render-to-texture back end says.
         bool onBitmapTarget = false;
-        // The target is a part of a larger image sharing its texture: drawing is always kept
-        // inside it, clip or no clip, so the rest of the image stays as it is.
+        // The target is a part of a larger image sharing its texture (or has no texture at
+        // all): drawing is always kept inside it, clip or no clip, so the rest of the image
+        // (or the screen) stays as it is.
         bool confined = false;
     };
 

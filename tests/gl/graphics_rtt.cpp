@@ -136,6 +136,21 @@ TEST_P(RenderToTextureTest, SubBitmapTargetDrawsOnlyIntoItsPart) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Drawing meant for a bitmap without a texture goes nowhere, and not onto the screen.
+TEST_P(RenderToTextureTest, TargetWithoutTextureDrawsNothing) {
+    ol::Canvas::Fill(ol::Rgba::BLACK);
+    Bitmap empty;
+    Canvas::SetTo(empty);
+    Canvas::Fill(ol::Rgba::RED);
+    quadrants.BlitStretched(0, 0, 1024, 768, 1.0f);
+    Canvas::SetTo(ol::BACKBUFFER_TARGET);
+    ExpectScreenRestored();
+    for (const auto& at : {std::array<int, 2>{5, 5}, {512, 384}, {1000, 700}}) {
+        const olt::Pixel p = olt::ReadBackPixel(at[0], at[1]);
+        EXPECT_EQ(p.r + p.g + p.b, 0) << at[0] << "," << at[1] << ": " << p;
+    }
+}
+
 // Colour and alpha are drawn alike: a half-transparent blit over opaque black.
 TEST_P(RenderToTextureTest, AlphaIsWrittenLikeColour) {
     Bitmap target(1024, 768, ol::Rgba::BLACK);
