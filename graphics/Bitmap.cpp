@@ -16,10 +16,10 @@
 #include "GlDriver.h"
 #include "Log.h"
 #include "PendingLoad.h"
-#include "TightPixelStore.h"
 #include "Rectangle.h"
 #include "Settings.h"
 #include "Setup.h"
+#include "TightPixelStore.h"
 
 namespace ol {
 

@@ -27,13 +27,14 @@ constexpr GLenum kFramebuffer = 0x8D40;        // GL_FRAMEBUFFER_EXT
 constexpr GLenum kColorAttachment0 = 0x8CE0;   // GL_COLOR_ATTACHMENT0_EXT
 
 // Where the described image lies in its texture, in texels: its left column and its bottom
-// row (a part of a larger image does not start at the texture's corner).
-int ImageLeft(const OlTextureInfo& texture) {
-    return static_cast<int>(std::lround(texture.rect.x * texture.texWidth));
+// row (a part of a larger image does not start at the texture's corner). A part cut with a
+// NaN area has no place and counts from the corner.
+int Texels(float coordinate, int size) {
+    const float texels = coordinate * static_cast<float>(size);
+    return std::isfinite(texels) ? static_cast<int>(std::lround(texels)) : 0;
 }
-int ImageBottom(const OlTextureInfo& texture) {
-    return static_cast<int>(std::lround(texture.rect.y * texture.texHeight));
-}
+int ImageLeft(const OlTextureInfo& texture) { return Texels(texture.rect.x, texture.texWidth); }
+int ImageBottom(const OlTextureInfo& texture) { return Texels(texture.rect.y, texture.texHeight); }
 
 // Restores what drawing a texture's old picture into the back buffer changes.
 class CopyInState {
