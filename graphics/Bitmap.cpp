@@ -19,6 +19,7 @@
 #include "Rectangle.h"
 #include "Settings.h"
 #include "Setup.h"
+#include "TightPixelStore.h"
 
 namespace ol {
 
@@ -73,6 +74,11 @@ BITMAP* MakeOpaque(BITMAP* image) {
     return target;
 }
 
+// A distance in texels, rounded; an area given as NaN cuts nothing and counts 0.
+int TexelCount(float texels) {
+    return std::isfinite(texels) ? static_cast<int>(std::lround(texels)) : 0;
+}
+
 [[noreturn]] void FailAssertion() {
     OlError("Assertion failed in __FILE__ __PRETTY_FUNCTION__ __LINE__\nProgram shutting down");
     std::exit(-1);
@@ -99,10 +105,15 @@ Bitmap::Bitmap(int w, int h, Rgba color) {
     MakeSized(w, h, &color);
 }
 
-Bitmap::Bitmap(const Bitmap& parent, float x, float y, float w, float h)
-    : ownsMemoryBitmap(false), sharesTexture(true) {
+Bitmap::Bitmap(const Bitmap& parentBitmap, float x, float y, float w, float h)
+    : ownsMemoryBitmap(false), sharesTexture(true), parent(&parentBitmap) {
     AddToCollection();
-    textureInfo = OlTextureInfo(parent.textureInfo, OlRectangle<float>(x, y, w, h));
+    const OlTextureInfo& from = parentBitmap.textureInfo;
+    textureInfo = OlTextureInfo(from, OlRectangle<float>(x, y, w, h));
+    // The part as it was cut (clipped to the parent), in the parent's pixels from its top.
+    areaX = TexelCount((textureInfo.rect.x - from.rect.x) * from.texWidth);
+    areaY = TexelCount(((from.rect.y + from.rect.h) - (textureInfo.rect.y + textureInfo.rect.h)) *
+                       from.texHeight);
 }
 
 Bitmap::Bitmap(const Bitmap& parent, const Rect& area)
@@ -115,12 +126,18 @@ Bitmap::~Bitmap() {
 }
 
 // Sized bitmaps always use powers of two. Bad sizes end the process in Load; sizes OpenGL
-// cannot take are refused before the staging buffer is allocated.
+// cannot take are refused before the staging buffer is allocated, and so are those above
+// 2^30, which have no int power of two.
 void Bitmap::MakeSized(int w, int h, const Rgba* color) {
     const int texW = ToNextPowOfTwo(w);
     const int texH = ToNextPowOfTwo(h);
-    if (w <= 0 || h <= 0 || texW <= 0 || texH <= 0) {
+    if (w <= 0 || h <= 0) {
         Load(w, h, texW, texH, nullptr, GL_RGBA);
+        return;
+    }
+    if (texW <= 0 || texH <= 0) {
+        OlError("A bitmap of " + ToString(w) + " x " + ToString(h) +
+                " pixels is larger than any texture");
         return;
     }
     if (!OlCanMakeTexture(texW, texH)) return;
@@ -144,7 +161,7 @@ bool Bitmap::Load(const char* file, int extraFlags) {
     if (!Setup::IsScreenSetUp()) {
         OlLog(std::string("Loading queued for bitmap:") + (file ? file : ""), true);
         delete pendingLoad;
-        pendingLoad = new PendingFileLoad(file);
+        pendingLoad = new PendingFileLoad(file, extraFlags);
         return true;
     }
     if (file == nullptr) {
@@ -183,7 +200,7 @@ bool Bitmap::Load(const char* file, const char* alphaFile, int extraFlags) {
         OlLog("Loading queued for bitmap: " + name + " with an alpha channel from: " + alphaName,
               true);
         delete pendingLoad;
-        pendingLoad = new PendingFileAlphaLoad(file, alphaFile);
+        pendingLoad = new PendingFileAlphaLoad(file, alphaFile, extraFlags);
         return true;
     }
     OlLog("Loading bitmap: " + name + " with an alpha channel from: " + alphaName, true);
@@ -250,13 +267,17 @@ bool Bitmap::Load(BITMAP* image, bool hasAlphaChannel, bool convertMagicPink, in
         OlError("Can't load a bitmap from a memory image without an OpenGL context!");
         return false;
     }
+    // The bitmap's own memory image handed back (edited, to be sent again) must survive the
+    // clean-up below, and stays the bitmap's.
+    const bool ownImage = image == memoryBitmap && ownsMemoryBitmap;
+    if (image == memoryBitmap) memoryBitmap = nullptr;
     Destroy(false);
     OlLog(std::string("Loading bitmap from an Allegro OL_MEMORY_IMG (Alpha channel: ") +
               YesNo(hasAlphaChannel) + ", Convert Magic Pink: " + YesNo(convertMagicPink) + ")",
           true);
     if (!convertMagicPink) {
         memoryBitmap = image;
-        ownsMemoryBitmap = false;
+        ownsMemoryBitmap = ownImage;
         return FinishLoad(extraFlags);
     }
 
@@ -319,7 +340,7 @@ void Bitmap::Load(int w, int h, int texW, int texH, float* data, unsigned format
     UnloadFromGPU();
     textureInfo = GlDriver::Get()->UploadTexture(data, OlTextureInfo(texW, texH, w, h, format, 0));
     if (!IsValid()) return;
-    sharesTexture = false;
+    OwnTexture();
     Select();
     SetFilters();
 }
@@ -375,7 +396,8 @@ OlLoadResult Bitmap::ExecuteQueuedCommands() {
 
 void Bitmap::UnloadToMemory() {
     if (!IsValid()) return;
-    BITMAP* image = GetMemoryBitmap();
+    BITMAP* image = PictureFromParentMemory();
+    if (image == nullptr) image = GetMemoryBitmap();
     if (image == nullptr) return;
     ReleaseMemoryBitmap();
     memoryBitmap = image;
@@ -392,13 +414,40 @@ void Bitmap::SendToGPU() {
     textureInfo = GlDriver::Get()->UploadTexture(memoryBitmap, isOpaque);
     // A failed upload keeps the memory image, so a later SendToGPU can try again.
     if (!IsValid()) return;
-    sharesTexture = false;
+    OwnTexture();
     Select();
     SetFilters();
     if (ownsMemoryBitmap && !Settings::MemoryBitmapsStored()) ReleaseMemoryBitmap();
 }
 
 void Bitmap::AddToCollection() { OlGetCollection()->Add(this); }
+
+void Bitmap::OwnTexture() {
+    sharesTexture = false;
+    parent = nullptr;
+}
+
+// The registry sends bitmaps to memory in the order they were made, so a parent goes before
+// the sub-bitmaps cut from it and takes the shared texture with it: their pictures are then
+// only in the parent's memory image.
+BITMAP* Bitmap::PictureFromParentMemory() const {
+    if (!sharesTexture || parent == nullptr) return nullptr;
+    // The bitmap that owns the shared texture; one that left the registry has been deleted
+    // and is not looked at.
+    const Bitmap* owner = this;
+    while (owner->sharesTexture) {
+        if (owner->parent == nullptr || !OlGetCollection()->Contains(owner->parent)) return nullptr;
+        owner = owner->parent;
+    }
+    if (owner->textureInfo.textureIndex == textureInfo.textureIndex) return nullptr;
+    const BITMAP* source = parent->memoryBitmap;
+    if (source == nullptr || Width() <= 0 || Height() <= 0) return nullptr;
+    BITMAP* image = create_bitmap_ex(32, Width(), Height());
+    if (image == nullptr) return nullptr;
+    clear_to_color(image, makeacol32(0, 0, 0, 0));
+    blit(const_cast<BITMAP*>(source), image, areaX, areaY, 0, 0, Width(), Height());
+    return image;
+}
 
 void Bitmap::UnloadFromGPU() {
     if (textureInfo.textureIndex == 0 || sharesTexture) return;
@@ -455,12 +504,11 @@ BITMAP* Bitmap::GetMemoryBitmap(int x, int y, int w, int h) const {
     std::vector<uint8_t> texels(rowBytes * static_cast<std::size_t>(texH), 0);
     GLint oldTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldTexture);
-    GLint oldAlignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &oldAlignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    Select();
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, oldAlignment);
+    {
+        const TightPixelStore packing;
+        Select();
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldTexture));
 
     BITMAP* image = create_bitmap_ex(32, w, h);

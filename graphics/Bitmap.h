@@ -164,6 +164,11 @@ private:
     bool FinishLoad(int extraFlags);
     void ReleaseCollisionPoly();
     void ReleaseMemoryBitmap();
+    // A sub-bitmap's picture taken from its parent's memory image, when the shared texture
+    // went with the parent to memory; otherwise null.
+    BITMAP* PictureFromParentMemory() const;
+    // The texture is the bitmap's own from now on.
+    void OwnTexture();
     void SetFilters() const;
     // Turns texturing off after a draw when texture mapping is not in use.
     static void FinishRender();
@@ -181,6 +186,11 @@ private:
     bool pivotIsAutomatic = true;
     bool sharesTexture = false;
     bool isOpaque = false;
+    // While the texture is shared: the bitmap it was cut from and the cut's top-left corner
+    // in that bitmap's image.
+    const Bitmap* parent = nullptr;
+    int areaX = 0;
+    int areaY = 0;
 };
 
 }  // namespace ol

@@ -89,7 +89,7 @@ void Bitmap::BlitDistorted(float x1, float y1, float x2, float y2, float x3, flo
                            float y4, float opacity) const {
     GetReadyToRender(opacity);
     textureInfo.OutputTexturedQuad(Vec2D(x1, y1), Vec2D(x2, y2), Vec2D(x3, y3), Vec2D(x4, y4));
-    // Leaves texturing on even when texture mapping is off, as it always has.
+    FinishRender();
 }
 
 // Translate to (x, y), rotate by angle (clockwise on the y-down screen, as RotateMatrix

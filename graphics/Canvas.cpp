@@ -61,22 +61,26 @@ void Canvas::SurfaceInfo::SetClipping(int x, int y, int w, int h) {
 
 void Canvas::SurfaceInfo::DisableClipping() {
     clipRegions.clear();
-    glDisable(GL_SCISSOR_TEST);
+    ApplyClipping();
 }
 
 void Canvas::SurfaceInfo::ApplyClipping() const {
-    if (clipRegions.empty()) {
+    if (clipRegions.empty() && !(onBitmapTarget && confined)) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const OlRectangle<int>& clip = clipRegions.back();
-    // On a bitmap target the back end knows how many rows the scissor counts from: the
-    // texture's for a framebuffer object, the window's for the back-buffer emulation.
+    const OlRectangle<int> clip = GetClipRectangle();
+    // On a bitmap target the back end knows where the image lies in the pixels the scissor
+    // counts: the texture's for a framebuffer object, the window's for the emulation.
+    int baseX = 0;
     int baseHeight = height;
     if (onBitmapTarget) {
-        if (FrameBuffer* backEnd = BackEnd()) baseHeight = backEnd->ClipBaseHeight();
+        if (FrameBuffer* backEnd = BackEnd()) {
+            baseX = backEnd->ClipBaseX();
+            baseHeight = backEnd->ClipBaseHeight();
+        }
     }
-    glScissor(clip.x, baseHeight - clip.h - clip.y, clip.w, clip.h);
+    glScissor(baseX + clip.x, baseHeight - clip.h - clip.y, clip.w, clip.h);
     glEnable(GL_SCISSOR_TEST);
 }
 
@@ -150,7 +154,16 @@ void Canvas::SetTo(const Bitmap& bitmap) {
     target = BITMAP_TARGET;
     activeSurface = SurfaceInfo(bitmap.Width(), bitmap.Height());
     activeSurface.onBitmapTarget = true;
-    if (FrameBuffer* backEnd = BackEnd()) backEnd->BindToTexture(bitmap.GetTextureInfo());
+    // A bitmap without a texture has nowhere to draw to: confined to its empty size, drawing
+    // meant for it cannot land on the screen instead.
+    const OlTextureInfo& texture = bitmap.GetTextureInfo();
+    activeSurface.confined = !bitmap.IsValid() || texture.imgWidth != texture.fullImgWidth ||
+                             texture.imgHeight != texture.fullImgHeight;
+    if (FrameBuffer* backEnd = BackEnd()) {
+        backEnd->BindToTexture(texture);
+        // Also when the back end could not bind it, a confined target draws only inside itself.
+        if (activeSurface.confined) activeSurface.ApplyClipping();
+    }
 }
 
 void Canvas::Fill(Rgba color) {

@@ -34,7 +34,8 @@ public:
         // Clamps the rectangle to the current clip (or the whole surface), pushes it and
         // applies it; a rectangle outside its parent becomes an empty one, never negative.
         void SetClipping(int x, int y, int w, int h);
-        // Empties the whole stack and turns the scissor test off.
+        // Empties the whole stack and turns the scissor test off (a confined target keeps
+        // its own bounds).
         void DisableClipping();
         void ApplyClipping() const;
         void SetPixelWriteMode(PixelWriteMode mode);
@@ -51,6 +52,10 @@ public:
         PixelWriteMode pixelWriteMode = WRITE_COLOR_AND_ALPHA;
         // The scissor's rows are counted as the render-to-texture back end says.
         bool onBitmapTarget = false;
+        // The target is a part of a larger image sharing its texture (or has no texture at
+        // all): drawing is always kept inside it, clip or no clip, so the rest of the image
+        // (or the screen) stays as it is.
+        bool confined = false;
     };
 
     // Selects the back buffer. BITMAP_TARGET and unknown values are refused with an error

@@ -42,6 +42,13 @@ private:
     double s_ = 0.0;
 };
 
+// The inner radius of a band of the given width inside the rim: never past the centre, where
+// it would come out on the other side, beyond the ellipse. The sign (which side the rim is
+// walked from) is kept.
+float InnerRadius(float radius, float width) {
+    return std::copysign(std::max(std::fabs(radius) - width, 0.0f), radius);
+}
+
 void SliceBounds(float start, float span, float& lo, float& hi) {
     const float other = start - span;
     lo = std::min(start, other);
@@ -104,7 +111,8 @@ void Ellipse::Fan(const Rgba* centreColour, const Rgba* edgeColour) const {
 
 void Ellipse::ExecDrawOutline() const {
     if (lineWidth > kThinOutlineLimit) {
-        DiskRender(Rgba::WHITE, Rgba::WHITE, xRad - lineWidth, yRad - lineWidth, false);
+        DiskRender(Rgba::WHITE, Rgba::WHITE, InnerRadius(xRad, lineWidth),
+                   InnerRadius(yRad, lineWidth), false);
         return;
     }
     SelectLineWidth(lineWidth);

@@ -5,6 +5,7 @@
 
 #include "Bitmap.h"
 #include "InitOrder.h"
+#include "Log.h"
 #include "Setup.h"
 
 namespace ol {
@@ -13,7 +14,10 @@ Bitmap* Effect::screenDump = nullptr;
 std::list<Effect*> EffectSystem::enabledEffects OL_INIT_LAYER;
 
 Bitmap* Effect::GetScreenDump() {
-    if (screenDump == nullptr) InitScreenDump();
+    // One asked for before the window existed is empty: the first call with a window makes
+    // the real one.
+    const bool windowExists = Setup::GetWindowWidth() > 0 && Setup::GetWindowHeight() > 0;
+    if (screenDump == nullptr || (screenDump->Width() == 0 && windowExists)) InitScreenDump();
     return screenDump;
 }
 
@@ -22,7 +26,15 @@ void Effect::InitScreenDump() {
     // the current one, until the process ends, instead of being lost.
     static auto* retired = new std::vector<Bitmap*>();
     if (screenDump != nullptr) retired->push_back(screenDump);
-    screenDump = new Bitmap(Setup::GetWindowWidth(), Setup::GetWindowHeight());
+    const int w = Setup::GetWindowWidth();
+    const int h = Setup::GetWindowHeight();
+    if (w <= 0 || h <= 0) {
+        // A bitmap of no size would end the process.
+        OlError("Can't make a screen dump before the screen is set up!");
+        screenDump = new Bitmap();
+        return;
+    }
+    screenDump = new Bitmap(w, h);
 }
 
 void EffectSystem::Enable(Effect* effect) { enabledEffects.push_back(effect); }

@@ -14,6 +14,7 @@ public:
     virtual void Apply() = 0;
 
     // The shared screen-sized bitmap, made at the first call; it lives until the process ends.
+    // Before the screen is set up it is an empty bitmap, replaced once the window exists.
     static Bitmap* GetScreenDump();
     // Makes a new screen-sized bitmap for GetScreenDump; the previous one stays alive, since
     // effects may still hold it.

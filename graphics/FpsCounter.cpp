@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include "Log.h"
+
 namespace ol {
 
 float FpsCounter::defaultFps = 60.0f;
@@ -23,7 +25,15 @@ void FpsCounter::Start(float newDefaultFps) {
     frameCount = 0;
     framesPerCheck = normalFPC;
     paused = false;
-    install_int(Tick, MS_PER_TICK);
+    // Allegro's timer crashes when Allegro itself is not installed (before SetupProgram, or
+    // after it failed): the counter then waits without a clock.
+    if (system_driver == nullptr) {
+        OlError("Can't start the frame counter's timer before the program is set up!");
+        return;
+    }
+    if (install_int(Tick, MS_PER_TICK) != 0) {
+        OlError("Couldn't start the frame counter's timer!");
+    }
 }
 
 void FpsCounter::Tick() { timer.fetch_add(1, std::memory_order_relaxed); }
@@ -60,12 +70,16 @@ float FpsCounter::NewFrameStarted() {
     return deltaTime;
 }
 
+// The timer runs on while paused: only the first Pause may save it, and only a Resume of a
+// real pause may put it back, or paused time is counted and running time lost.
 void FpsCounter::Pause() {
+    if (paused) return;
     paused = true;
     pausedTimer = timer.load(std::memory_order_relaxed);
 }
 
 void FpsCounter::Resume() {
+    if (!paused) return;
     paused = false;
     timer = pausedTimer;
 }

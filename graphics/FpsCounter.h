@@ -14,6 +14,7 @@ constexpr int FRAMES_PER_CHECK = 30;
 class FpsCounter {
 public:
     // Resets the measurement and starts the timer; fps and the delta time keep their values.
+    // Before the program is set up there is no timer: an error line, and nothing is measured.
     static void Start(float defaultFps);
     // One timer period has passed (Allegro's timer thread).
     static void Tick();

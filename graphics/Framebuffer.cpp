@@ -4,6 +4,7 @@
 #include <alleggl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Canvas.h"
 #include "GlDriver.h"
@@ -24,6 +25,16 @@ namespace {
 
 constexpr GLenum kFramebuffer = 0x8D40;        // GL_FRAMEBUFFER_EXT
 constexpr GLenum kColorAttachment0 = 0x8CE0;   // GL_COLOR_ATTACHMENT0_EXT
+
+// Where the described image lies in its texture, in texels: its left column and its bottom
+// row (a part of a larger image does not start at the texture's corner). A part cut with a
+// NaN area has no place and counts from the corner.
+int Texels(float coordinate, int size) {
+    const float texels = coordinate * static_cast<float>(size);
+    return std::isfinite(texels) ? static_cast<int>(std::lround(texels)) : 0;
+}
+int ImageLeft(const OlTextureInfo& texture) { return Texels(texture.rect.x, texture.texWidth); }
+int ImageBottom(const OlTextureInfo& texture) { return Texels(texture.rect.y, texture.texHeight); }
 
 // Restores what drawing a texture's old picture into the back buffer changes.
 class CopyInState {
@@ -70,7 +81,12 @@ private:
 // --- FrameBuffer ---------------------------------------------------------------------------
 
 FrameBuffer* FrameBuffer::GetInstance() {
-    if (frameBuffer == nullptr) InitFramebuf();
+    if (frameBuffer == nullptr) {
+        // Without OpenGL no candidate can tell whether it works here, and the choice is
+        // final: it waits until a context exists.
+        if (!OlHasOpenGLContext()) return nullptr;
+        InitFramebuf();
+    }
     return frameBuffer;
 }
 
@@ -138,7 +154,10 @@ void OlFramebufferObjExt::BindToTexture(const OlTextureInfo& texture) {
                              texture.textureIndex, 0);
         framebufferOfTexture[texture.textureIndex] = fbo;
     }
-    glViewport(0, 0, texture.texWidth, texture.texHeight);
+    // The viewport's top-left corner on the image's: a part of a larger image is drawn into
+    // its own place in the shared texture.
+    glViewport(ImageLeft(texture), ImageBottom(texture) + texture.imgHeight - texture.texHeight,
+               texture.texWidth, texture.texHeight);
     glPushMatrix();
     glScalef(static_cast<float>(texture.imgWidth) / texture.texWidth,
              static_cast<float>(texture.imgHeight) / texture.texHeight, 1.0f);
@@ -198,8 +217,12 @@ unsigned OlFramebufferObjExt::FramebufferOf(unsigned textureIndex) const {
     return found == framebufferOfTexture.end() ? 0u : found->second;
 }
 
-// The framebuffer's rows are the texture's rows, with the image in the top ones.
-int OlFramebufferObjExt::ClipBaseHeight() const { return boundTexture.texHeight; }
+// The framebuffer's rows are the texture's rows; the image's top row lies above its bottom.
+int OlFramebufferObjExt::ClipBaseHeight() const {
+    return ImageBottom(boundTexture) + boundTexture.imgHeight;
+}
+
+int OlFramebufferObjExt::ClipBaseX() const { return ImageLeft(boundTexture); }
 
 // --- Back-buffer emulation -----------------------------------------------------------------
 
@@ -249,8 +272,10 @@ void BackbufFramebuf::RefreshSurface() {
     glFinish();
     glBindTexture(GL_TEXTURE_2D, boundTexture.textureIndex);
     // Window rows count from the bottom: the image's h rows at the top of the window start
-    // at row screenH - h, and land in the texture's top rows.
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, boundTexture.texHeight - h, 0, screenH - h, w, h);
+    // at row screenH - h, and land on the image's own top rows in the texture (a part of a
+    // larger image has its own place there).
+    const int top = ImageBottom(boundTexture) + boundTexture.imgHeight;
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, ImageLeft(boundTexture), top - h, 0, screenH - h, w, h);
 }
 
 void BackbufFramebuf::Release() {

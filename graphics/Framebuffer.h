@@ -33,8 +33,12 @@ public:
     // bound texture is the target: the scissor's y for a clip (x, y, w, h) given in image
     // pixels is ClipBaseHeight() - y - h.
     virtual int ClipBaseHeight() const = 0;
+    // The column of the target's pixels where the bound image's left edge lies: the scissor's
+    // x for that clip is ClipBaseX() + x. Not 0 for a part of a larger image.
+    virtual int ClipBaseX() const = 0;
 
-    // The chosen back end; chooses one at the first call.
+    // The chosen back end; chooses one at the first call with an OpenGL context. Null
+    // before that, or when no candidate works.
     static FrameBuffer* GetInstance();
     // Appends a candidate; a null pointer is refused with an error line.
     static void Register(FrameBuffer* candidate);
@@ -73,6 +77,7 @@ public:
     void DestroyAll() override;
     void RefreshSurface() override;
     int ClipBaseHeight() const override;
+    int ClipBaseX() const override;
 
     // Deletes the framebuffer object made for the texture name, if any.
     void TextureDeleted(unsigned textureIndex) override;
@@ -107,6 +112,7 @@ public:
     void DestroyAll() override {}
     void RefreshSurface() override;
     int ClipBaseHeight() const override;
+    int ClipBaseX() const override { return 0; }
 
     // Unbinds when the texture being deleted is the bound one.
     void TextureDeleted(unsigned textureIndex) override;

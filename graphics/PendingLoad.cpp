@@ -6,8 +6,10 @@ namespace ol {
 
 PendingBitmapLoad::~PendingBitmapLoad() = default;
 
-PendingFileLoad::PendingFileLoad(const char* filename)
-    : filename(filename != nullptr ? filename : ""), hasFilename(filename != nullptr) {}
+PendingFileLoad::PendingFileLoad(const char* filename, int extraFlags)
+    : filename(filename != nullptr ? filename : ""),
+      hasFilename(filename != nullptr),
+      extraFlags(extraFlags) {}
 
 OlLoadResult PendingFileLoad::ExecuteLoading(Bitmap& bitmap) {
     if (!hasFilename) {
@@ -15,13 +17,16 @@ OlLoadResult PendingFileLoad::ExecuteLoading(Bitmap& bitmap) {
     }
     // The load may queue a new command in the bitmap and so delete this one: work on copies.
     const std::string file = filename;
-    return bitmap.Load(file.c_str(), 0) ? LOAD_DONE : LOAD_FAILED;
+    const int flags = extraFlags;
+    return bitmap.Load(file.c_str(), flags) ? LOAD_DONE : LOAD_FAILED;
 }
 
-PendingFileAlphaLoad::PendingFileAlphaLoad(const char* filename, const char* alphaFilename)
+PendingFileAlphaLoad::PendingFileAlphaLoad(const char* filename, const char* alphaFilename,
+                                           int extraFlags)
     : filename(filename != nullptr ? filename : ""),
       alphaFilename(alphaFilename != nullptr ? alphaFilename : ""),
-      hasFilenames(filename != nullptr && alphaFilename != nullptr) {}
+      hasFilenames(filename != nullptr && alphaFilename != nullptr),
+      extraFlags(extraFlags) {}
 
 OlLoadResult PendingFileAlphaLoad::ExecuteLoading(Bitmap& bitmap) {
     if (!hasFilenames) {
@@ -29,7 +34,8 @@ OlLoadResult PendingFileAlphaLoad::ExecuteLoading(Bitmap& bitmap) {
     }
     const std::string file = filename;
     const std::string alphaFile = alphaFilename;
-    return bitmap.Load(file.c_str(), alphaFile.c_str(), 0) ? LOAD_DONE : LOAD_FAILED;
+    const int flags = extraFlags;
+    return bitmap.Load(file.c_str(), alphaFile.c_str(), flags) ? LOAD_DONE : LOAD_FAILED;
 }
 
 OlLoadResult PendingDataLoad::ExecuteLoading(Bitmap&) {

@@ -10,6 +10,7 @@
 
 #include "GlDriver.h"
 #include "Log.h"
+#include "TightPixelStore.h"
 #include "TextureInfo.h"
 
 namespace ol {
@@ -53,7 +54,10 @@ GLuint MakeTexture(int texW, int texH, GLenum type, const void* pixels) {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     static_cast<GLfloat>(GL_LINEAR_MIPMAP_NEAREST));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, texW, texH, 0, GL_RGBA, type, pixels);
+    {
+        const TightPixelStore unpacking;
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, texW, texH, 0, GL_RGBA, type, pixels);
+    }
     const GLenum error = glGetError();
     if (name == 0 || error != GL_NO_ERROR) {
         if (name != 0) glDeleteTextures(1, &name);

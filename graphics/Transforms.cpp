@@ -6,6 +6,7 @@
 #include "Geometry.h"
 #include "Settings.h"
 #include "Setup.h"
+#include "TextureInfo.h"
 
 namespace ol {
 
@@ -62,6 +63,9 @@ void Transforms::ApplyTransforms() {
         deferred = Deferred::APPLY;
         return;
     }
+    // Without a context there is no matrix stack: nothing is pushed, and the screen set-up
+    // builds the matrix from the stored values.
+    if (!OlHasOpenGLContext()) return;
     ResetTransforms();
     glPushMatrix();
     transformationStored = true;

@@ -179,7 +179,7 @@ TEST_F(BitmapColourTest, TexturingAndMatrixAfterBlits) {
         quadrants.BlitTransformed(1, 2, 3, 4, 0.5f, 1.0f);
         EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D), mapping ? GL_TRUE : GL_FALSE);
         quadrants.BlitDistorted(0, 0, 5, 0, 5, 5, 0, 5, 1.0f);
-        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D), mapping ? GL_TRUE : GL_FALSE);
         EXPECT_EQ(oltex::GetInt(GL_TEXTURE_BINDING_2D),
                   static_cast<int>(quadrants.GetTextureInfo().textureIndex));
     }

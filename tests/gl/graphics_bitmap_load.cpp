@@ -13,6 +13,7 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "GarbageCollector.h"
+#include "Log.h"
 #include "Polygon.h"
 #include "Settings.h"
 #include "TextureInfo.h"
@@ -188,6 +189,30 @@ TEST_F(BitmapLoadTest, SizedBitmapsUsePowersOfTwo) {
     EXPECT_TRUE(LogHas("Creating an empty Bitmap, width: 3 height: 5 Color: ( 0.2, 0.4, 0.6 )"));
 }
 
+// Sizes too large for a texture are refused with an error line, whether OpenGL or the power
+// of two rule is what cannot take them; only sizes that are no size at all end the process.
+TEST_F(BitmapLoadTest, SizedBitmapsTooLargeForATextureAreRefused) {
+    const int largest = oltex::GetInt(GL_MAX_TEXTURE_SIZE);
+    const struct {
+        int w, h;
+        std::string error;
+    } cases[] = {
+        {largest + 1, 1, "ERROR: Texture of " + ol::ToString(ol::ToNextPowOfTwo(largest + 1)) +
+                             " x 1 texels is larger than OpenGL allows (" + ol::ToString(largest) + ")"},
+        {(1 << 30) + 1, 1, "ERROR: A bitmap of 1073741825 x 1 pixels is larger than any texture"},
+        {1, 2147483647, "ERROR: A bitmap of 1 x 2147483647 pixels is larger than any texture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::remove("layer.log");
+        Bitmap plain(c.w, c.h);
+        Bitmap filled(c.w, c.h, ol::Rgba::WHITE);
+        EXPECT_FALSE(plain.IsValid());
+        EXPECT_FALSE(filled.IsValid());
+        EXPECT_TRUE(LogHas(c.error));
+    }
+}
+
 TEST(BitmapAssertionTest, BadSizesEndTheProcess) {
     for (auto make : {+[] { Bitmap b(0, 5); }, +[] { Bitmap b(5, 0); },
                       +[] { Bitmap b(-3, 2, ol::Rgba::WHITE); },
@@ -244,6 +269,38 @@ TEST_F(BitmapLoadTest, SubBitmapSharesTheTexture) {
     EXPECT_TRUE(glIsTexture(index));
     delete parent;
     EXPECT_FALSE(glIsTexture(index));
+}
+
+// Suspending sends parents to memory before the sub-bitmaps that share their textures (the
+// order of registration); the sub-bitmaps must still come back with their own pictures.
+TEST_F(BitmapLoadTest, SuspendAndWakeUpKeepSubBitmapPictures) {
+    Bitmap parent;
+    ASSERT_TRUE(parent.Load(Fixture("quadrants.png"), 0));
+    Bitmap sub(parent, 10, 5, 20, 10);  // across all four quadrants
+    Bitmap nested(sub, 5, 2, 10, 6);
+    auto picture = [](const Bitmap& b) {
+        std::vector<int> pixels;
+        BITMAP* image = b.GetMemoryBitmap();
+        if (image == nullptr) return pixels;
+        for (int y = 0; y < image->h; ++y)
+            for (int x = 0; x < image->w; ++x) pixels.push_back(getpixel(image, x, y));
+        destroy_bitmap(image);
+        return pixels;
+    };
+    const Bitmap* all[] = {&parent, &sub, &nested};
+    std::vector<std::vector<int>> before;
+    for (const Bitmap* b : all) before.push_back(picture(*b));
+    ASSERT_EQ(before[1].size(), 200u);
+    ASSERT_EQ(before[2].size(), 60u);
+
+    ol::Setup::SuspendProgram();
+    EXPECT_FALSE(parent.IsValid());
+    ol::Setup::WakeUpProgram();
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(all[i]->IsValid());
+        EXPECT_EQ(picture(*all[i]), before[i]);
+    }
 }
 
 TEST_F(BitmapLoadTest, NumberedListsStopAtTheFirstMissingFile) {
@@ -361,6 +418,27 @@ TEST_F(BitmapLoadTest, MemoryRoundTripKeepsThePictureAndTheTarget) {
     ASSERT_TRUE(b.IsValid());
     EXPECT_EQ(TextureImage(b.GetTextureInfo().textureIndex).bytes, before);
     EXPECT_EQ(b.GetStoredMemoryBitmap(), nullptr);
+}
+
+// The bitmap's own stored memory image, edited and handed back to be sent again: it must
+// survive the reload, with or without conversion, and stay the bitmap's.
+TEST_F(BitmapLoadTest, ReloadFromItsOwnStoredMemoryImage) {
+    ol::Settings::StoreMemoryBitmaps(true);
+    for (const int flags : {0, ol::FLAG_CONVERT_MAGIC_PINK}) {
+        SCOPED_TRACE(flags);
+        Bitmap b;
+        ASSERT_TRUE(b.Load(Fixture("quadrants.png"), 0));
+        BITMAP* own = b.GetStoredMemoryBitmap();
+        ASSERT_NE(own, nullptr);
+        putpixel(own, 3, 2, makeacol32(10, 20, 30, 255));
+        ASSERT_TRUE(b.Load(own, flags, 0));
+        ASSERT_EQ(b.GetStoredMemoryBitmap(), own);
+        EXPECT_EQ(own->w, 40);
+        EXPECT_EQ(b.Width(), 40);
+        const TextureImage tex(b.GetTextureInfo().textureIndex);
+        EXPECT_EQ(tex.Image(3, 2), (Texel{10, 20, 30, 255}));
+    }
+    ol::Settings::StoreMemoryBitmaps(false);
 }
 
 TEST_F(BitmapLoadTest, FiltersLeaveTheTextureComplete) {

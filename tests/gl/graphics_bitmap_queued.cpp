@@ -4,11 +4,16 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Bitmap.h"
+#include "Polygon.h"
 #include "Setup.h"
 #include "graphics_texture_support.h"
 
@@ -17,6 +22,26 @@ using oltex::Fixture;
 using oltex::LogHas;
 
 namespace {
+
+std::string PolyFixture(const std::string& name) {
+    return olt::SourceDir() + "/tests/fixtures/poly/" + name;
+}
+
+// An 8-bit (greyscale palette) PNG in the working directory whose index at (x, y) is
+// value(x, y).
+template <typename F>
+std::string SaveAlpha(const std::string& name, int w, int h, F value) {
+    BITMAP* image = create_bitmap_ex(8, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) putpixel(image, x, y, value(x, y));
+    PALETTE pal;
+    for (int i = 0; i < 256; ++i) pal[i].r = pal[i].g = pal[i].b = static_cast<unsigned char>(i / 4);
+    char dir[4096];
+    const std::string path = std::string(getcwd(dir, sizeof dir) ? dir : ".") + "/" + name;
+    EXPECT_EQ(save_bitmap(path.c_str(), image, pal), 0);
+    destroy_bitmap(image);
+    return path;
+}
 
 class BitmapQueuedTest : public ::testing::Test {
 protected:
@@ -41,8 +66,49 @@ TEST_F(BitmapQueuedTest, FileLoadWaitsForTheScreen) {
     EXPECT_FALSE(b.IsLoadingQueued());
     EXPECT_EQ(b.Width(), 40);
     EXPECT_EQ(b.Height(), 20);
-    EXPECT_EQ(b.GetCollisionPoly(), nullptr);
+    EXPECT_NE(b.GetCollisionPoly(), nullptr) << "the queued load keeps its extra flags";
     EXPECT_FALSE(LogHas("ERROR: Auto Loader: Couldn't load a resource!"));
+}
+
+// A sprite queued with the polygon flag gets the same polygon as one loaded on a live screen.
+TEST_F(BitmapQueuedTest, QueuedLoadsKeepTheirExtraFlags) {
+    const std::string colour = Fixture("quadrants.png");
+    // Solid only in a block, so the polygon is more than the image's border.
+    const std::string alpha = SaveAlpha("alpha.png", 40, 20, [](int x, int y) {
+        return x >= 8 && x < 30 && y >= 4 && y < 15 ? 255 : 0;
+    });
+    struct Case {
+        const char* name;
+        std::function<bool(Bitmap&, int)> load;
+    } cases[] = {
+        {"file", [&](Bitmap& b, int flags) { return b.Load(PolyFixture("block20.png"), flags); }},
+        {"file with alpha",
+         [&](Bitmap& b, int flags) { return b.Load(colour.c_str(), alpha.c_str(), flags); }},
+    };
+    std::vector<std::unique_ptr<Bitmap>> queued;
+    for (const Case& c : cases) {
+        queued.push_back(std::make_unique<Bitmap>());
+        EXPECT_TRUE(c.load(*queued.back(), ol::FLAG_COLLISION_POLYGON)) << c.name;
+        EXPECT_TRUE(queued.back()->IsLoadingQueued()) << c.name;
+    }
+
+    SetUpScreen();
+    for (size_t i = 0; i < queued.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        Bitmap direct;
+        ASSERT_TRUE(cases[i].load(direct, ol::FLAG_COLLISION_POLYGON));
+        ASSERT_NE(direct.GetCollisionPoly(), nullptr);
+        ASSERT_TRUE(queued[i]->IsValid());
+        const ol::Poly* poly = queued[i]->GetCollisionPoly();
+        ASSERT_NE(poly, nullptr);
+        const std::vector<ol::Vec2D>& want = direct.GetCollisionPoly()->GetVertices();
+        EXPECT_GT(want.size(), 2u);
+        ASSERT_EQ(poly->GetVertices().size(), want.size());
+        for (size_t v = 0; v < want.size(); ++v) {
+            EXPECT_EQ(poly->GetVertices()[v].x, want[v].x) << v;
+            EXPECT_EQ(poly->GetVertices()[v].y, want[v].y) << v;
+        }
+    }
 }
 
 TEST_F(BitmapQueuedTest, LaterQueuedLoadReplacesTheFirst) {

@@ -87,3 +87,23 @@ TEST(Effects, ScreenDumpHasTheWindowSizeAndIsShared) {
     EXPECT_NE(Effect::GetScreenDump(), dump);
     EXPECT_TRUE(dump->IsValid());  // the old one lives on for whoever still holds it
 }
+
+// Asked for before the screen exists, the dump is empty (and the process goes on); once the
+// window exists the dump has its size.
+TEST(Effects, ScreenDumpAskedForBeforeTheScreen) {
+    ASSERT_TRUE(ol::Setup::SetupProgram(true, true, true));
+    ol::Bitmap* early = Effect::GetScreenDump();
+    ASSERT_NE(early, nullptr);
+    EXPECT_FALSE(early->IsValid());
+    EXPECT_EQ(early->Width(), 0);
+    EXPECT_TRUE(oltex::LogHas("ERROR: Can't make a screen dump before the screen is set up!"));
+    EXPECT_EQ(Effect::GetScreenDump(), early);
+
+    ASSERT_TRUE(ol::Setup::SetupScreen(1024, 768, true, 32, 8, 0));
+    ol::Bitmap* dump = Effect::GetScreenDump();
+    ASSERT_NE(dump, nullptr);
+    EXPECT_TRUE(dump->IsValid());
+    EXPECT_EQ(dump->Width(), 1024);
+    EXPECT_EQ(dump->Height(), 768);
+    EXPECT_EQ(Effect::GetScreenDump(), dump);
+}

@@ -3,6 +3,8 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "FpsCounter.h"
 #include "Setup.h"
 #include "TestSupport.h"
@@ -119,6 +121,25 @@ TEST_F(Fps, PausedTimeAndFramesAreNotCounted) {
     EXPECT_NEAR(FpsCounter::GetFps(), 26 * 1000.0f / 425, 1e-3);
 }
 
+// Pausing twice does not count the time between, and resuming when not paused loses nothing.
+TEST_F(Fps, RepeatedPauseAndResumeCountOnlyRunningTime) {
+    Frames(51, 850);
+    Frames(10, 100);
+    FpsCounter::Resume();
+    EXPECT_EQ(FpsCounterProbe::Timer(), 100);
+    FpsCounter::Pause();
+    Pass(300);
+    FpsCounter::Pause();
+    Pass(700);
+    FpsCounter::Resume();
+    EXPECT_EQ(FpsCounterProbe::Timer(), 100);
+    Frames(5, 100);
+    FpsCounter::Resume();
+    EXPECT_EQ(FpsCounterProbe::Timer(), 200);
+    Frames(11, 225);  // 26 frames in 425 ms in all
+    EXPECT_NEAR(FpsCounter::GetFps(), 26 * 1000.0f / 425, 1e-3);
+}
+
 TEST_F(Fps, NoTimeNoMeasurement) {
     for (int i = 0; i < 200; ++i) EXPECT_EQ(FpsCounter::NewFrameStarted(), 0.0f);
     EXPECT_EQ(FpsCounter::GetFps(), 0.0f);
@@ -137,4 +158,16 @@ TEST_F(Fps, RealTimerTicks) {
     for (int i = 0; i < 51; ++i) FpsCounter::NewFrameStarted();
     EXPECT_GT(FpsCounter::GetFps(), 0.0f);
     remove_int(FpsCounter::Tick);
+}
+
+// Started before the program is set up there is no timer to install: the counter says so and
+// waits instead of crashing, measuring nothing.
+TEST(FpsWithoutSetup, StartBeforeTheProgramIsSetUp) {
+    FpsCounter::Start(60.0f);
+    bool logged = false;
+    for (const std::string& l : olt::ReadLines("layer.log"))
+        logged |= l == "ERROR: Can't start the frame counter's timer before the program is set up!";
+    EXPECT_TRUE(logged);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(FpsCounter::NewFrameStarted(), 0.0f);
+    EXPECT_EQ(FpsCounterProbe::Timer(), 0);
 }

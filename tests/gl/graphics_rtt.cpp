@@ -11,6 +11,7 @@
 #include "Canvas.h"
 #include "Framebuffer.h"
 #include "Log.h"
+#include "Setup.h"
 #include "graphics_texture_support.h"
 
 using ol::Bitmap;
@@ -107,6 +108,49 @@ TEST_P(RenderToTextureTest, SecondBindingKeepsTheFirstPicture) {
     EXPECT_EQ(TextureImage(target.GetTextureInfo().textureIndex).Image(128, 0), kBlack);
 }
 
+// A part of a larger image used as the target changes its own pixels, in its own place in the
+// shared texture, and nothing else of the larger image.
+TEST_P(RenderToTextureTest, SubBitmapTargetDrawsOnlyIntoItsPart) {
+    Bitmap whole(64, 64, ol::Rgba::GREEN);
+    Bitmap part(whole, 32, 16, 16, 24);
+    ASSERT_EQ(part.Width(), 16);
+    ASSERT_EQ(part.Height(), 24);
+    Canvas::SetTo(part);
+    Canvas::Fill(ol::Rgba::RED);
+    Canvas::SetClipping(0, 0, 4, 4);
+    Canvas::Fill(ol::Rgba::BLUE);
+    Canvas::SetTo(ol::BACKBUFFER_TARGET);
+    ExpectScreenRestored();
+
+    const TextureImage tex(whole.GetTextureInfo().textureIndex);
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool inPart = x >= 32 && x < 48 && y >= 16 && y < 40;
+            const bool inClip = inPart && x < 36 && y < 20;
+            const Texel want = inClip ? kBlue : inPart ? kRed : kGreen;
+            if (!(tex.Image(x, y) == want) && ++wrong <= 5)
+                ADD_FAILURE() << x << "," << y << ": " << tex.Image(x, y) << " instead of " << want;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Drawing meant for a bitmap without a texture goes nowhere, and not onto the screen.
+TEST_P(RenderToTextureTest, TargetWithoutTextureDrawsNothing) {
+    ol::Canvas::Fill(ol::Rgba::BLACK);
+    Bitmap empty;
+    Canvas::SetTo(empty);
+    Canvas::Fill(ol::Rgba::RED);
+    quadrants.BlitStretched(0, 0, 1024, 768, 1.0f);
+    Canvas::SetTo(ol::BACKBUFFER_TARGET);
+    ExpectScreenRestored();
+    for (const auto& at : {std::array<int, 2>{5, 5}, {512, 384}, {1000, 700}}) {
+        const olt::Pixel p = olt::ReadBackPixel(at[0], at[1]);
+        EXPECT_EQ(p.r + p.g + p.b, 0) << at[0] << "," << at[1] << ": " << p;
+    }
+}
+
 // Colour and alpha are drawn alike: a half-transparent blit over opaque black.
 TEST_P(RenderToTextureTest, AlphaIsWrittenLikeColour) {
     Bitmap target(1024, 768, ol::Rgba::BLACK);
@@ -201,6 +245,28 @@ TEST_F(FramebufferObjectTest, OneFramebufferPerTextureReused) {
 
     FrameBuffer::Register(nullptr);
     EXPECT_TRUE(LogHas("ERROR: Tried to register a null FrameBuffer!"));
+}
+
+// A bitmap target asked for before the screen exists cannot choose a back end (none can tell
+// without OpenGL whether it works, and the choice is final): the choice waits for the screen.
+TEST(RenderTargetBeforeTheScreen, BackEndIsChosenOnceOpenGLExists) {
+    ASSERT_TRUE(ol::Setup::SetupProgram(true, true, true));
+    Bitmap early;
+    Canvas::SetTo(early);
+    EXPECT_EQ(FrameBuffer::GetInstance(), nullptr);
+    ASSERT_TRUE(ol::Setup::SetupScreen(1024, 768, true, 32, 8, 0));
+    EXPECT_EQ(Canvas::GetTarget(), ol::BACKBUFFER_TARGET);
+    FrameBuffer* backEnd = FrameBuffer::GetInstance();
+    ASSERT_NE(backEnd, nullptr);
+    EXPECT_STREQ(backEnd->GetName(), "GL_EXT_framebuffer_object");
+    EXPECT_FALSE(LogHas("Used framebuffer: Framebuffer emulation"));
+
+    Bitmap target(64, 64, ol::Rgba::BLACK);
+    Canvas::SetTo(target);
+    Canvas::Fill(ol::Rgba::RED);
+    Canvas::SetTo(ol::BACKBUFFER_TARGET);
+    EXPECT_EQ(TextureImage(target.GetTextureInfo().textureIndex).Image(5, 5), kRed);
+    EXPECT_EQ(oltex::GetInt(kFramebufferBinding), 0);
 }
 
 TEST(FramebufferEmulationTest, RefreshWithoutTextureIsAnError) {

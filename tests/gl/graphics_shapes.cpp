@@ -149,6 +149,38 @@ TEST_F(GraphicsShapes, ThickCircleOutlineLiesInsideTheEdge) {
     }
 }
 
+// A band wider than a radius fills up to the centre and no further: it never comes out on the
+// other side, beyond the ellipse.
+TEST_F(GraphicsShapes, OutlineWiderThanTheRadiusStaysInsideTheEllipse) {
+    const struct Case {
+        float xRad, yRad, width;
+    } cases[] = {
+        {5.0f, 5.0f, 20.0f},    // wider than the whole circle
+        {20.0f, 8.0f, 30.0f},   // both radii
+        {20.0f, 8.0f, 12.0f},   // only the smaller radius
+        {-10.0f, -10.0f, 3.0f}, // negative radii: the band still lies inside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.xRad << " x " << c.yRad << ", width " << c.width);
+        const ol::Ellipse e(300, 300, c.xRad, c.yRad, c.width, 0.0f, 1.0f);
+        const auto prims = Feedback([&] { e.DrawOutline(ol::Rgba::WHITE); });
+        ASSERT_FALSE(prims.empty());
+        double farthest = 0.0;
+        for (const Primitive& p : prims) {
+            for (const Vertex& v : p.v) {
+                const double dx = (v.x - 300) / c.xRad, dy = (v.y - 300) / c.yRad;
+                EXPECT_LE(dx * dx + dy * dy, 1.0 + 1e-3) << v.x << ", " << v.y;
+                farthest = std::max(farthest, dx * dx + dy * dy);
+            }
+        }
+        EXPECT_GT(farthest, 1.0 - 1e-3) << "the band reaches the rim";
+    }
+    // Filled to the centre.
+    ol::Circle(ol::Vec2D(300, 300), 5.0f, 20.0f, 1.0f).DrawOutline(ol::Rgba::WHITE);
+    EXPECT_TRUE(Lit(300, 300));
+    EXPECT_TRUE(Dark(300, 309));
+}
+
 TEST_F(GraphicsShapes, ThinCircleOutlineIsALineOnTheEdge) {
     ol::Circle(ol::Vec2D(300, 300), 40.0f, 1.0f, 1.0f).DrawOutline(ol::Rgba::WHITE);
     const At onEdge = Polar(300, 300, 40.0f, kPi / 2);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Bitmap.h"
 #include "GlDriver.h"
 #include "Log.h"
 #include "TextureInfo.h"
@@ -121,6 +122,34 @@ TEST_F(TextureTest, FloatUploadKeepsTheGivenSize) {
     ASSERT_EQ(tex.height, 2);
     for (size_t i = 0; i < data.size(); ++i)
         EXPECT_EQ(tex.bytes[i], static_cast<uint8_t>(data[i] * 255.0f + 0.5f)) << i;
+}
+
+// Pixel rows laid out by other code's pixel store state: uploads and read-backs keep their own
+// tight rows, and the caller's state is still there afterwards.
+TEST_F(TextureTest, CallersPixelStoreStateIsIgnoredAndKept) {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 3);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 3);
+    const ol::OlTextureInfo info = Upload(7, 5);
+    ASSERT_NE(info.textureIndex, 0u);
+    ol::Bitmap bitmap;
+    ASSERT_TRUE(bitmap.Load(images.back(), 0, 0));
+    BITMAP* back = bitmap.GetMemoryBitmap();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(oltex::GetInt(GL_UNPACK_ROW_LENGTH), 3);
+    EXPECT_EQ(oltex::GetInt(GL_PACK_ROW_LENGTH), 3);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+
+    const TextureImage tex(info.textureIndex);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            const Texel want = PatternTexel(x, y);
+            EXPECT_EQ(tex.Image(x, y), want) << x << "," << y;
+            const int p = getpixel(back, x, y);
+            EXPECT_EQ((Texel{getr32(p), getg32(p), getb32(p), geta32(p)}), want) << x << "," << y;
+        }
+    }
+    destroy_bitmap(back);
 }
 
 TEST_F(TextureTest, SizesOpenGLCannotTakeAreRefused) {

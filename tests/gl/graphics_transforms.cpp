@@ -174,3 +174,23 @@ TEST_F(TransformsTest, ChannelsMultiplyEverySelectedColour) {
     EXPECT_FLOAT_EQ(c[2], 0.5f);
     EXPECT_FLOAT_EQ(c[3], 0.75f);
 }
+
+// Set before the screen exists there is no matrix stack to push on: the values wait for the
+// screen, which builds the one global matrix from them without a stack error.
+TEST(TransformsBeforeTheScreen, ValuesSetEarlyAreAppliedByTheScreenSetUp) {
+    ASSERT_TRUE(ol::Setup::SetupProgram(true, true, true));
+    Transforms::SetPosition(10.0f, 20.0f);
+    Transforms::SetStretch(2.0f, 2.0f);
+    EXPECT_FALSE(Transforms::TransformationStored());
+    ASSERT_TRUE(ol::Setup::SetupScreen(1024, 768, true, 32, 8, 0));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(Transforms::TransformationStored());
+    EXPECT_EQ(ModelviewDepth(), 2);
+    const Point p = Mapped(100, 50);
+    const Point e = Expected(100, 50, 10, 20, 0, 512, 384, 2, 2);
+    EXPECT_NEAR(p.x, e.x, 1e-3);
+    EXPECT_NEAR(p.y, e.y, 1e-3);
+    Transforms::ResetTransforms();
+    EXPECT_EQ(ModelviewDepth(), 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
