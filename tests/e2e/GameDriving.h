@@ -23,8 +23,11 @@ inline bool LogHas(const std::string& what, std::size_t times = 1) {
 // the frozen frame at 30 % over black, so there the line is grey.
 inline const olt::Box kScoreLine{10, 5, 540, 32};
 
+// The score line of a fresh run lights about 3,600 white pixels of the box; a star, a spark or
+// one of the title's letters passing through lights a few hundred at most, so any white pixel
+// is not yet the run's frame.
 inline bool ScoreLineWhite() {
-    return olt::ScreenArea::Grab(kScoreLine).AnyWhite(kScoreLine, 200);
+    return olt::ScreenArea::Grab(kScoreLine).CountWhite(kScoreLine, 200) >= 1500;
 }
 
 inline bool ScoreLineGrey() {

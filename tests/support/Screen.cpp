@@ -70,14 +70,17 @@ Pixel ScreenArea::At(int x, int y) const {
     return pixels_[static_cast<std::size_t>(iy) * static_cast<std::size_t>(box_.w) + static_cast<std::size_t>(ix)];
 }
 
-bool ScreenArea::AnyWhite(const Box& box, int level) const {
+bool ScreenArea::AnyWhite(const Box& box, int level) const { return CountWhite(box, level) > 0; }
+
+int ScreenArea::CountWhite(const Box& box, int level) const {
+    int n = 0;
     for (int y = box.y; y < box.y + box.h; ++y) {
         for (int x = box.x; x < box.x + box.w; ++x) {
             const Pixel p = At(x, y);
-            if (p.r >= level && p.g >= level && p.b >= level) return true;
+            if (p.r >= level && p.g >= level && p.b >= level) ++n;
         }
     }
-    return false;
+    return n;
 }
 
 long ScreenArea::RedGreen(const Box& box) const {

@@ -22,6 +22,8 @@ public:
     Pixel At(int x, int y) const;
     // Whether any pixel inside box has every channel at least level.
     bool AnyWhite(const Box& box, int level) const;
+    // How many pixels inside box have every channel at least level.
+    int CountWhite(const Box& box, int level) const;
     // The sum of the red and green channels over box (the grids drawn by the game are blue).
     long RedGreen(const Box& box) const;
 
