@@ -13,6 +13,7 @@
 
 #include "Framebuffer.h"
 #include "Setup.h"
+#include "TightPixelStore.h"
 
 namespace ol {
 
@@ -146,24 +147,6 @@ private:
     GLint scissorBox[4] = {0, 0, 0, 0};
 };
 
-// Tightly packed rows in both directions while it lives.
-class PixelStoreGuard {
-public:
-    PixelStoreGuard() {
-        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-        for (const GLenum name : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS,
-                                  GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS,
-                                  GL_UNPACK_SKIP_PIXELS}) {
-            glPixelStorei(name, 0);
-        }
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    }
-    ~PixelStoreGuard() { glPopClientAttrib(); }
-    PixelStoreGuard(const PixelStoreGuard&) = delete;
-    PixelStoreGuard& operator=(const PixelStoreGuard&) = delete;
-};
-
 // The back buffer's alpha is whatever the layer last wrote there (usually nothing, as the
 // colour mask keeps it off), so a copy of it is made opaque in the texture afterwards: a clear
 // that writes alpha only, through a framebuffer object on the texture, leaves the copied
@@ -185,7 +168,7 @@ bool MakeOpaqueOnTheCard(GLuint texture, int x, int y, int w, int h) {
 // opaque and written into the bound texture at (toX, toY).
 void CopyOpaqueThroughMemory(int x, int y, int w, int h, int toX, int toY) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    const PixelStoreGuard packing;
+    const TightPixelStore packing;  // RGBA rows: four-byte alignment is tight
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
     glTexSubImage2D(GL_TEXTURE_2D, 0, toX, toY, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
