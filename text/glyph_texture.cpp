@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>  // TightPixelStore.h needs it and does not include it
 
+#include "TightPixelStore.h"
 #include "glyph_internal.h"
 
 namespace {
@@ -372,7 +374,13 @@ unsigned int _gk_load_texture(const unsigned char* texels, int width, int height
     // Keep the caller's binding: the upload binds the new texture.
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    const GLuint name = allegro_gl_make_texture_ex(AGL_TEXTURE_HAS_ALPHA, bitmap, GL_RGBA8);
+    GLuint name = 0;
+    {
+        // Row lengths or skips left set by other code would bend the atlas or read past the
+        // bitmap's rows.
+        const ol::TightPixelStore unpacking;
+        name = allegro_gl_make_texture_ex(AGL_TEXTURE_HAS_ALPHA, bitmap, GL_RGBA8);
+    }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     destroy_bitmap(bitmap);
     return name;
