@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -467,5 +468,19 @@ TEST_F(GlyphTexture, OtherCodesPixelStoreStateNeitherBendsTheAtlasNorIsLost) {
         EXPECT_TRUE(std::equal(alpha.begin(), alpha.end(), fresh->texels)) << "the atlas went up bent";
         EXPECT_TRUE(drawn == clean) << "the line looks different";
         gk_destroy_texture(fresh);
+    }
+}
+
+// Textures whose runs of codes start near the ends of the int range hold no glyphs: lines drawn
+// from them draw nothing, whether through the batch or through the lists.
+TEST_F(GlyphTexture, RunsOfCodesAtTheIntLimitsDrawNothing) {
+    const int firsts[] = {INT_MAX - 10, INT_MIN + 5};
+    for (const int first : firsts) {
+        SCOPED_TRACE(first);
+        GLYPH_TEXTURE* edge = gk_create_texture(rend, first, 96);
+        ASSERT_NE(edge, nullptr);
+        EXPECT_TRUE(txt::Capture([&] { gk_render_line_gl_utf8(edge, "AV\xff", 10, 50); }).empty());
+        EXPECT_TRUE(txt::Capture([&] { _gk_render_display_list(edge, "AV\xff"); }).empty());
+        gk_destroy_texture(edge);
     }
 }
