@@ -263,14 +263,14 @@ bool TextRenderer::Load(const TextRenderer& otherRenderer, int w, int h, Rgba co
 
 bool TextRenderer::Load(GLYPH_FACE* face_, int w, int h, Rgba col, int italics_) {
     if (face_ == nullptr) return false;
-    // A reload replaces the renderer this object made; nothing else holds it.
-    if (rend != nullptr) {
-        UnloadFromGPU();
-        gk_done_renderer(rend);
-        rend = nullptr;
-    }
+    // A reload replaces the renderer this object made; nothing else holds it. One freed by a
+    // clean-up of the glyph library is only forgotten.
+    UnloadFromGPU();
+    if (LiveRend() != nullptr) gk_done_renderer(rend);
+    rend = nullptr;
     color = col;
     face = face_;
+    glyphGeneration = _gk_library_generation;
     GLYPH_REND* made = gk_create_renderer(face_, nullptr);
     if (made == nullptr) {
         UnloadFromGPU();
@@ -318,7 +318,7 @@ void TextRenderer::UnloadToMemory() { UnloadFromGPU(); }
 
 void TextRenderer::SendToGPU() {
     UnloadFromGPU();
-    if (rend == nullptr || !Setup::IsScreenSetUp()) return;
+    if (LiveRend() == nullptr || !Setup::IsScreenSetUp()) return;
     texture = gk_create_texture(rend, FIRST_CODE, CODE_COUNT);
     if (texture == nullptr) return;
     gk_send_texture_to_gpu(texture);
@@ -330,7 +330,7 @@ void TextRenderer::SendToGPU() {
 }
 
 bool TextRenderer::IsValid() const {
-    return rend != nullptr && texture != nullptr && face != nullptr;
+    return LiveRend() != nullptr && texture != nullptr && LiveFace() != nullptr;
 }
 
 bool TextRenderer::IsLoadingQueued() const { return pending != nullptr; }
@@ -349,7 +349,7 @@ void TextRenderer::UnloadFromGPU() {
 void TextRenderer::StartRendering() const {
     const Rgba& c = Transforms::ColorChannels();
     const Rgba drawn(color.r * c.r, color.g * c.g, color.b * c.b, color.a * c.a);
-    gk_rend_set_text_alpha_color(rend, drawn.SpecialPacked());
+    gk_rend_set_text_alpha_color(LiveRend(), drawn.SpecialPacked());
 }
 
 void TextRenderer::FinishRendering() const {
@@ -362,15 +362,23 @@ void TextRenderer::FinishRendering() const {
 }
 
 void TextRenderer::DrawLine(const std::string& line, int x, int y) const {
-    if (texture == nullptr) return;
+    if (texture == nullptr || LiveRend() == nullptr) return;
     gk_render_line_gl_utf8(texture, line.c_str(), x, y);
 }
 
 int TextRenderer::MeasureWidth(const std::string& text) const {
-    return gk_text_width_utf8(rend, text.c_str());
+    return gk_text_width_utf8(LiveRend(), text.c_str());
 }
 
-int TextRenderer::Ascender() const { return gk_rend_ascender_pixels(rend); }
+int TextRenderer::Ascender() const { return gk_rend_ascender_pixels(LiveRend()); }
+
+GLYPH_REND* TextRenderer::LiveRend() const {
+    return glyphGeneration == _gk_library_generation ? rend : nullptr;
+}
+
+GLYPH_FACE* TextRenderer::LiveFace() const {
+    return glyphGeneration == _gk_library_generation ? face : nullptr;
+}
 
 void TextRenderer::Print(const std::string& text, int x, int y) const {
     if (!IsValid()) return;
@@ -414,7 +422,7 @@ int TextRenderer::FirstLineHeight(const std::string&) const { return Ascender();
 
 void TextRenderer::SetItalics(int newItalics) {
     if (newItalics == italics) return;
-    if (rend == nullptr) {
+    if (LiveRend() == nullptr) {
         // Nothing to rebuild yet; keep only an angle a renderer would take.
         if (newItalics >= -45 && newItalics <= 45) italics = newItalics;
         return;

@@ -86,7 +86,8 @@ public:
     int GetItalics() const { return italics; }
     bool UsesHinting() const { return useHinting; }
 
-    GLYPH_FACE* GetFace() const { return face; }
+    // Null also once the glyph library has been cleaned up under the object.
+    GLYPH_FACE* GetFace() const { return LiveFace(); }
 
     void UnloadFromGPU();
     // Hands the text colour, times the global colour channels, to the renderer.
@@ -148,6 +149,10 @@ private:
     void DrawLine(const std::string& line, int x, int y) const;
     int MeasureWidth(const std::string& text) const;
     int Ascender() const;
+    // The face and renderer, or null when a clean-up of the glyph library freed them after
+    // they were made.
+    GLYPH_REND* LiveRend() const;
+    GLYPH_FACE* LiveFace() const;
 
     GLYPH_REND* rend = nullptr;
     GLYPH_TEXTURE* texture = nullptr;
@@ -156,6 +161,8 @@ private:
     bool useHinting = true;
     Rgba color;
     std::unique_ptr<Loader> pending;
+    // The glyph library's clean-up count when `face` and `rend` were made.
+    uint64_t glyphGeneration = 0;
     // Never reused, so a queued copy can tell its source from a later object at its address.
     uint64_t serial;
 };

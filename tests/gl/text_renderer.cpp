@@ -292,6 +292,39 @@ TEST_F(TextOnScreen, DestructionLeavesTheRegistry) {
     EXPECT_FALSE(OlGetCollection()->Contains(raw));
 }
 
+TEST_F(TextOnScreen, ObjectsOutliveAGlyphLibraryCleanUpAndLoadAgain) {
+    TextRenderer font(kArial, 20, 20, Rgba::WHITE, 0, true);
+    TextRenderer copy(font, 24, 24, Rgba::RED, 0);
+    ASSERT_TRUE(font.IsValid());
+    ASSERT_TRUE(copy.IsValid());
+    const int width = font.Width("Hi");
+    ASSERT_GT(width, 0);
+
+    // Their faces and renderers go with the library: nothing is left to draw or measure with.
+    gk_library_cleanup();
+    for (TextRenderer* gone : {&font, &copy}) {
+        EXPECT_FALSE(gone->IsValid());
+        EXPECT_EQ(gone->GetFace(), nullptr);
+        EXPECT_EQ(gone->Width("Hi"), 0);
+        EXPECT_EQ(gone->Height("Hi"), 0);
+        EXPECT_TRUE(PrintBoxes(*gone, "Hi", 10, 50).empty());
+        gone->SetItalics(10);
+        EXPECT_EQ(gone->GetItalics(), 10);
+        gone->SendToGPU();
+        EXPECT_FALSE(gone->IsValid());
+    }
+    TextRenderer late(font, 20, 20, Rgba::WHITE, 0);
+    EXPECT_FALSE(late.IsValid());
+
+    // Loading again starts afresh.
+    ASSERT_TRUE(font.Load(kArial, 20, 20, Rgba::WHITE, 0, true));
+    EXPECT_EQ(font.Width("Hi"), width);
+    EXPECT_EQ(PrintBoxes(font, "Hi", 10, 50).size(), 2u);
+    ASSERT_TRUE(copy.Load(font, 24, 24, Rgba::RED, 0));
+    EXPECT_EQ(copy.GetFace(), font.GetFace());
+    EXPECT_EQ(PrintBoxes(copy, "Hi", 10, 50).size(), 2u);
+}
+
 TEST_F(TextBeforeScreen, ALoadBeforeTheScreenIsQueuedAndRunsWithHintingOn) {
     TextRenderer font;
     {
