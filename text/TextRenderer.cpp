@@ -377,7 +377,10 @@ GLYPH_REND* TextRenderer::LiveRend() const {
 }
 
 GLYPH_FACE* TextRenderer::LiveFace() const {
-    return glyphGeneration == _gk_library_generation ? face : nullptr;
+    if (glyphGeneration != _gk_library_generation) return nullptr;
+    // A renderer only ever loses the face it was made with when that face is unloaded.
+    if (rend != nullptr && rend->face != face) return nullptr;
+    return face;
 }
 
 void TextRenderer::Print(const std::string& text, int x, int y) const {

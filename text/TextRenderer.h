@@ -86,7 +86,8 @@ public:
     int GetItalics() const { return italics; }
     bool UsesHinting() const { return useHinting; }
 
-    // Null also once the glyph library has been cleaned up under the object.
+    // Null also once the face has been unloaded, or the glyph library cleaned up, under the
+    // object.
     GLYPH_FACE* GetFace() const { return LiveFace(); }
 
     void UnloadFromGPU();
@@ -150,7 +151,7 @@ private:
     int MeasureWidth(const std::string& text) const;
     int Ascender() const;
     // The face and renderer, or null when a clean-up of the glyph library freed them after
-    // they were made.
+    // they were made (and the face also when it was unloaded under the object).
     GLYPH_REND* LiveRend() const;
     GLYPH_FACE* LiveFace() const;
 

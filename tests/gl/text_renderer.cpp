@@ -325,6 +325,23 @@ TEST_F(TextOnScreen, ObjectsOutliveAGlyphLibraryCleanUpAndLoadAgain) {
     EXPECT_EQ(PrintBoxes(copy, "Hi", 10, 50).size(), 2u);
 }
 
+TEST_F(TextOnScreen, AFaceUnloadedUnderAnObjectIsNeitherUsedNorHandedOn) {
+    GLYPH_FACE* face = gk_load_face_from_file(txt::ArialPath().c_str(), 0);
+    ASSERT_NE(face, nullptr);
+    TextRenderer font(face, 20, 20, Rgba::WHITE, 0);
+    ASSERT_TRUE(font.IsValid());
+
+    gk_unload_face(face);
+    EXPECT_FALSE(font.IsValid());
+    EXPECT_EQ(font.GetFace(), nullptr);
+    EXPECT_TRUE(PrintBoxes(font, "Hi", 10, 50).empty());
+    TextRenderer copy(font, 24, 24, Rgba::WHITE, 0);
+    EXPECT_FALSE(copy.IsValid());
+
+    ASSERT_TRUE(font.Load(kArial, 20, 20, Rgba::WHITE, 0, true));
+    EXPECT_EQ(PrintBoxes(font, "Hi", 10, 50).size(), 2u);
+}
+
 TEST_F(TextBeforeScreen, ALoadBeforeTheScreenIsQueuedAndRunsWithHintingOn) {
     TextRenderer font;
     {
