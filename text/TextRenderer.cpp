@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_set>
@@ -40,6 +41,21 @@ uint64_t nextSerial = 1;
 
 namespace TextLayout {
 
+namespace {
+
+int ClampToInt(int64_t v) {
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+// Truncated toward zero, as a conversion would be where the value fits.
+int ClampToInt(float v) {
+    if (!(v < 2147483648.0f)) return std::isnan(v) ? 0 : INT_MAX;
+    if (v < -2147483648.0f) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
 void Lines(const std::string& text, int x, int y, int lineHeight, const Draw& draw) {
     const size_t firstBreak = text.find('\n');
     if (firstBreak == std::string::npos) {
@@ -58,12 +74,15 @@ void Lines(const std::string& text, int x, int y, int lineHeight, const Draw& dr
 
 void Aligned(const std::string& line, int x, int y, int maxLineWidth, TextAlignment alignment,
              const Measure& measure, const Draw& draw) {
+    // Worked out wide: a width near the ends of the int range must not wrap a line around to
+    // the other side of the screen.
+    const auto spare = [&] { return static_cast<int64_t>(maxLineWidth) - measure(line); };
     switch (alignment) {
         case RIGHT:
-            draw(line, x + maxLineWidth - measure(line), y);
+            draw(line, ClampToInt(x + spare()), y);
             return;
         case CENTER:
-            draw(line, x + (maxLineWidth - measure(line)) / 2, y);
+            draw(line, ClampToInt(x + spare() / 2), y);
             return;
         case JUSTIFY: {
             size_t spaces = 0;
@@ -72,17 +91,16 @@ void Aligned(const std::string& line, int x, int y, int maxLineWidth, TextAlignm
                 draw(line, x, y);
                 return;
             }
-            const float extra =
-                static_cast<float>(maxLineWidth - measure(line)) / static_cast<float>(spaces);
+            const float extra = static_cast<float>(spare()) / static_cast<float>(spaces);
             float pen = static_cast<float>(x);
             size_t start = 0;
             for (size_t i = line.find(' '); i != std::string::npos; i = line.find(' ', start)) {
                 const std::string word = line.substr(start, i - start);
-                draw(word, static_cast<int>(pen), y);
+                draw(word, ClampToInt(pen), y);
                 pen += static_cast<float>(measure(word + " ")) + extra;
                 start = i + 1;
             }
-            if (start < line.size()) draw(line.substr(start), static_cast<int>(pen), y);
+            if (start < line.size()) draw(line.substr(start), ClampToInt(pen), y);
             return;
         }
         case LEFT:
