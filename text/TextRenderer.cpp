@@ -246,6 +246,13 @@ void TextRenderer::Queue(std::unique_ptr<Loader> loader) {
     pending = std::move(loader);
 }
 
+void TextRenderer::DropQueuedLoad() {
+    // A load still waiting (a copy of a source not yet valid) would otherwise run over this
+    // later one as soon as its source turns valid. The loader being run, if any, is held by
+    // ExecuteQueuedCommands and not here.
+    pending.reset();
+}
+
 bool TextRenderer::Load(const char* filename, int w, int h, Rgba col, int italics_,
                         bool useHinting_) {
     if (filename == nullptr) {
@@ -257,6 +264,7 @@ bool TextRenderer::Load(const char* filename, int w, int h, Rgba col, int italic
         Queue(std::make_unique<FileLoader>(filename, w, h, italics_, col));
         return true;
     }
+    DropQueuedLoad();
     useHinting = useHinting_;
     const std::string path = Setup::ToAbsolutePathname(filename);
     OlLog("Loading a true type font: " + path, true);
@@ -273,6 +281,7 @@ bool TextRenderer::Load(const TextRenderer& otherRenderer, int w, int h, Rgba co
         Queue(std::make_unique<RendLoader>(&otherRenderer, w, h, italics_, col));
         return true;
     }
+    DropQueuedLoad();
     OlLog("Copying font", true);
     if (!col.IsValid()) col = otherRenderer.GetColor();
     if (italics_ == SAME_ITALICS) italics_ = otherRenderer.GetItalics();
@@ -280,6 +289,7 @@ bool TextRenderer::Load(const TextRenderer& otherRenderer, int w, int h, Rgba co
 }
 
 bool TextRenderer::Load(GLYPH_FACE* face_, int w, int h, Rgba col, int italics_) {
+    if (Setup::IsScreenSetUp()) DropQueuedLoad();
     if (face_ == nullptr) return false;
     // A reload replaces the renderer this object made; nothing else holds it. One freed by a
     // clean-up of the glyph library is only forgotten.

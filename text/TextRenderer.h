@@ -146,6 +146,8 @@ public:
 
 private:
     void Queue(std::unique_ptr<Loader> loader);
+    // A load carried out now supersedes one still queued.
+    void DropQueuedLoad();
     // Draws one line of the glyph texture with its pen at (x, baseline y).
     void DrawLine(const std::string& line, int x, int y) const;
     int MeasureWidth(const std::string& text) const;

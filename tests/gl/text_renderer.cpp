@@ -413,6 +413,22 @@ TEST_F(TextBeforeScreen, AQueuedCopyOfASourceThatNeverLoadsStaysQueued) {
     EXPECT_EQ(CountLogged("ERROR: Auto Loader: Circular dependancy detected! Bailing out!"), 1);
 }
 
+TEST_F(TextBeforeScreen, ALoadOnTheScreenSupersedesAQueuedCopyStillWaiting) {
+    TextRenderer source;
+    TextRenderer copy;
+    ASSERT_TRUE(copy.Load(source, 40, 40, Rgba::WHITE, 0));
+    OpenScreen();
+    ASSERT_TRUE(copy.IsLoadingQueued());
+
+    ASSERT_TRUE(copy.Load(kArial, 12, 12, Rgba::WHITE, 0, true));
+    EXPECT_FALSE(copy.IsLoadingQueued());
+    const int width = copy.Width("Hello");
+    // The source turning valid later must not bring the forgotten copy back over the load.
+    ASSERT_TRUE(source.Load(kArial, 40, 40, Rgba::WHITE, 0, true));
+    OlGetCollection()->ExecuteQueues();
+    EXPECT_EQ(copy.Width("Hello"), width);
+}
+
 TEST(TextAtExit, TheRegistryFreesTextObjectsAfterTheGlyphLibraryIsGone) {
     // Exit handlers run the glyph library's clean-up first, then the registry's destruction,
     // then static destructors: none of them may touch what an earlier one freed.
