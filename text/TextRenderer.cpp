@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_set>
@@ -40,6 +41,21 @@ uint64_t nextSerial = 1;
 
 namespace TextLayout {
 
+namespace {
+
+int ClampToInt(int64_t v) {
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+// Truncated toward zero, as a conversion would be where the value fits.
+int ClampToInt(float v) {
+    if (!(v < 2147483648.0f)) return std::isnan(v) ? 0 : INT_MAX;
+    if (v < -2147483648.0f) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
 void Lines(const std::string& text, int x, int y, int lineHeight, const Draw& draw) {
     const size_t firstBreak = text.find('\n');
     if (firstBreak == std::string::npos) {
@@ -58,12 +74,15 @@ void Lines(const std::string& text, int x, int y, int lineHeight, const Draw& dr
 
 void Aligned(const std::string& line, int x, int y, int maxLineWidth, TextAlignment alignment,
              const Measure& measure, const Draw& draw) {
+    // Worked out wide: a width near the ends of the int range must not wrap a line around to
+    // the other side of the screen.
+    const auto spare = [&] { return static_cast<int64_t>(maxLineWidth) - measure(line); };
     switch (alignment) {
         case RIGHT:
-            draw(line, x + maxLineWidth - measure(line), y);
+            draw(line, ClampToInt(x + spare()), y);
             return;
         case CENTER:
-            draw(line, x + (maxLineWidth - measure(line)) / 2, y);
+            draw(line, ClampToInt(x + spare() / 2), y);
             return;
         case JUSTIFY: {
             size_t spaces = 0;
@@ -72,17 +91,16 @@ void Aligned(const std::string& line, int x, int y, int maxLineWidth, TextAlignm
                 draw(line, x, y);
                 return;
             }
-            const float extra =
-                static_cast<float>(maxLineWidth - measure(line)) / static_cast<float>(spaces);
+            const float extra = static_cast<float>(spare()) / static_cast<float>(spaces);
             float pen = static_cast<float>(x);
             size_t start = 0;
             for (size_t i = line.find(' '); i != std::string::npos; i = line.find(' ', start)) {
                 const std::string word = line.substr(start, i - start);
-                draw(word, static_cast<int>(pen), y);
+                draw(word, ClampToInt(pen), y);
                 pen += static_cast<float>(measure(word + " ")) + extra;
                 start = i + 1;
             }
-            if (start < line.size()) draw(line.substr(start), static_cast<int>(pen), y);
+            if (start < line.size()) draw(line.substr(start), ClampToInt(pen), y);
             return;
         }
         case LEFT:
@@ -228,6 +246,13 @@ void TextRenderer::Queue(std::unique_ptr<Loader> loader) {
     pending = std::move(loader);
 }
 
+void TextRenderer::DropQueuedLoad() {
+    // A load still waiting (a copy of a source not yet valid) would otherwise run over this
+    // later one as soon as its source turns valid. The loader being run, if any, is held by
+    // ExecuteQueuedCommands and not here.
+    pending.reset();
+}
+
 bool TextRenderer::Load(const char* filename, int w, int h, Rgba col, int italics_,
                         bool useHinting_) {
     if (filename == nullptr) {
@@ -239,6 +264,7 @@ bool TextRenderer::Load(const char* filename, int w, int h, Rgba col, int italic
         Queue(std::make_unique<FileLoader>(filename, w, h, italics_, col));
         return true;
     }
+    DropQueuedLoad();
     useHinting = useHinting_;
     const std::string path = Setup::ToAbsolutePathname(filename);
     OlLog("Loading a true type font: " + path, true);
@@ -255,6 +281,7 @@ bool TextRenderer::Load(const TextRenderer& otherRenderer, int w, int h, Rgba co
         Queue(std::make_unique<RendLoader>(&otherRenderer, w, h, italics_, col));
         return true;
     }
+    DropQueuedLoad();
     OlLog("Copying font", true);
     if (!col.IsValid()) col = otherRenderer.GetColor();
     if (italics_ == SAME_ITALICS) italics_ = otherRenderer.GetItalics();
@@ -262,15 +289,16 @@ bool TextRenderer::Load(const TextRenderer& otherRenderer, int w, int h, Rgba co
 }
 
 bool TextRenderer::Load(GLYPH_FACE* face_, int w, int h, Rgba col, int italics_) {
+    if (Setup::IsScreenSetUp()) DropQueuedLoad();
     if (face_ == nullptr) return false;
-    // A reload replaces the renderer this object made; nothing else holds it.
-    if (rend != nullptr) {
-        UnloadFromGPU();
-        gk_done_renderer(rend);
-        rend = nullptr;
-    }
+    // A reload replaces the renderer this object made; nothing else holds it. One freed by a
+    // clean-up of the glyph library is only forgotten.
+    UnloadFromGPU();
+    if (LiveRend() != nullptr) gk_done_renderer(rend);
+    rend = nullptr;
     color = col;
     face = face_;
+    glyphGeneration = _gk_library_generation;
     GLYPH_REND* made = gk_create_renderer(face_, nullptr);
     if (made == nullptr) {
         UnloadFromGPU();
@@ -318,7 +346,7 @@ void TextRenderer::UnloadToMemory() { UnloadFromGPU(); }
 
 void TextRenderer::SendToGPU() {
     UnloadFromGPU();
-    if (rend == nullptr || !Setup::IsScreenSetUp()) return;
+    if (LiveRend() == nullptr || !Setup::IsScreenSetUp()) return;
     texture = gk_create_texture(rend, FIRST_CODE, CODE_COUNT);
     if (texture == nullptr) return;
     gk_send_texture_to_gpu(texture);
@@ -330,7 +358,7 @@ void TextRenderer::SendToGPU() {
 }
 
 bool TextRenderer::IsValid() const {
-    return rend != nullptr && texture != nullptr && face != nullptr;
+    return LiveRend() != nullptr && texture != nullptr && LiveFace() != nullptr;
 }
 
 bool TextRenderer::IsLoadingQueued() const { return pending != nullptr; }
@@ -349,7 +377,7 @@ void TextRenderer::UnloadFromGPU() {
 void TextRenderer::StartRendering() const {
     const Rgba& c = Transforms::ColorChannels();
     const Rgba drawn(color.r * c.r, color.g * c.g, color.b * c.b, color.a * c.a);
-    gk_rend_set_text_alpha_color(rend, drawn.SpecialPacked());
+    gk_rend_set_text_alpha_color(LiveRend(), drawn.SpecialPacked());
 }
 
 void TextRenderer::FinishRendering() const {
@@ -362,15 +390,26 @@ void TextRenderer::FinishRendering() const {
 }
 
 void TextRenderer::DrawLine(const std::string& line, int x, int y) const {
-    if (texture == nullptr) return;
+    if (texture == nullptr || LiveRend() == nullptr) return;
     gk_render_line_gl_utf8(texture, line.c_str(), x, y);
 }
 
 int TextRenderer::MeasureWidth(const std::string& text) const {
-    return gk_text_width_utf8(rend, text.c_str());
+    return gk_text_width_utf8(LiveRend(), text.c_str());
 }
 
-int TextRenderer::Ascender() const { return gk_rend_ascender_pixels(rend); }
+int TextRenderer::Ascender() const { return gk_rend_ascender_pixels(LiveRend()); }
+
+GLYPH_REND* TextRenderer::LiveRend() const {
+    return glyphGeneration == _gk_library_generation ? rend : nullptr;
+}
+
+GLYPH_FACE* TextRenderer::LiveFace() const {
+    if (glyphGeneration != _gk_library_generation) return nullptr;
+    // A renderer only ever loses the face it was made with when that face is unloaded.
+    if (rend != nullptr && rend->face != face) return nullptr;
+    return face;
+}
 
 void TextRenderer::Print(const std::string& text, int x, int y) const {
     if (!IsValid()) return;
@@ -414,7 +453,7 @@ int TextRenderer::FirstLineHeight(const std::string&) const { return Ascender();
 
 void TextRenderer::SetItalics(int newItalics) {
     if (newItalics == italics) return;
-    if (rend == nullptr) {
+    if (LiveRend() == nullptr) {
         // Nothing to rebuild yet; keep only an angle a renderer would take.
         if (newItalics >= -45 && newItalics <= 45) italics = newItalics;
         return;

@@ -86,7 +86,9 @@ public:
     int GetItalics() const { return italics; }
     bool UsesHinting() const { return useHinting; }
 
-    GLYPH_FACE* GetFace() const { return face; }
+    // Null also once the face has been unloaded, or the glyph library cleaned up, under the
+    // object.
+    GLYPH_FACE* GetFace() const { return LiveFace(); }
 
     void UnloadFromGPU();
     // Hands the text colour, times the global colour channels, to the renderer.
@@ -144,10 +146,16 @@ public:
 
 private:
     void Queue(std::unique_ptr<Loader> loader);
+    // A load carried out now supersedes one still queued.
+    void DropQueuedLoad();
     // Draws one line of the glyph texture with its pen at (x, baseline y).
     void DrawLine(const std::string& line, int x, int y) const;
     int MeasureWidth(const std::string& text) const;
     int Ascender() const;
+    // The face and renderer, or null when a clean-up of the glyph library freed them after
+    // they were made (and the face also when it was unloaded under the object).
+    GLYPH_REND* LiveRend() const;
+    GLYPH_FACE* LiveFace() const;
 
     GLYPH_REND* rend = nullptr;
     GLYPH_TEXTURE* texture = nullptr;
@@ -156,6 +164,8 @@ private:
     bool useHinting = true;
     Rgba color;
     std::unique_ptr<Loader> pending;
+    // The glyph library's clean-up count when `face` and `rend` were made.
+    uint64_t glyphGeneration = 0;
     // Never reused, so a queued copy can tell its source from a later object at its address.
     uint64_t serial;
 };

@@ -166,6 +166,9 @@ extern unsigned char* rle_buffer;
 extern int rle_buffer_size;
 extern int _gk_utf16_opposite_byte_sex;
 extern int _gk_utf32_opposite_byte_sex;
+// Counts the library's clean-ups: a holder of faces or renderers made before the latest one
+// knows that they are gone.
+extern uint64_t _gk_library_generation;
 // Every record, table block and glyph bitmap of the library is allocated through these, so
 // that a test can make one particular allocation fail. They start as calloc and malloc.
 extern void* (*_gk_calloc)(size_t count, size_t size);

@@ -27,6 +27,7 @@ unsigned char* rle_buffer = nullptr;
 int rle_buffer_size = 0;
 int _gk_utf16_opposite_byte_sex = 0;
 int _gk_utf32_opposite_byte_sex = 0;
+uint64_t _gk_library_generation = 0;
 void* (*_gk_calloc)(size_t, size_t) = calloc;
 void* (*_gk_malloc)(size_t) = malloc;
 
@@ -187,6 +188,7 @@ void gk_library_cleanup() {
     free(rle_buffer);
     rle_buffer = nullptr;
     rle_buffer_size = 0;
+    ++_gk_library_generation;
 }
 
 int gk_bytes_allocated() {

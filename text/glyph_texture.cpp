@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>  // TightPixelStore.h needs it and does not include it
 
+#include "TightPixelStore.h"
 #include "glyph_internal.h"
 
 namespace {
@@ -84,14 +86,19 @@ bool IsUploaded(const GLYPH_TEXTURE* texture) {
     return texture->texture_id != 0 && texture->texture_id != GK_TEXTURE_NOT_SENT;
 }
 
+// A texture may be made for codes near the int limits (where none has a glyph).
+int64_t LastCode(const GLYPH_TEXTURE* texture) {
+    return static_cast<int64_t>(texture->first_code) + texture->count - 1;
+}
+
 // Calls the lists of the bytes that name one of the texture's glyphs; the list base must
 // already be list_base - first_code. Other bytes would name lists of another texture (or none),
 // so they are left out: they draw nothing and do not move the pen.
 void CallGlyphLists(const GLYPH_TEXTURE* texture, const char* text) {
     const size_t length = strlen(text);
     if (length == 0) return;
-    const int first = texture->first_code;
-    const int last = first + texture->count - 1;
+    const int64_t first = texture->first_code;
+    const int64_t last = LastCode(texture);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
 
     size_t clean = 0;
@@ -372,7 +379,13 @@ unsigned int _gk_load_texture(const unsigned char* texels, int width, int height
     // Keep the caller's binding: the upload binds the new texture.
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    const GLuint name = allegro_gl_make_texture_ex(AGL_TEXTURE_HAS_ALPHA, bitmap, GL_RGBA8);
+    GLuint name = 0;
+    {
+        // Row lengths or skips left set by other code would bend the atlas or read past the
+        // bitmap's rows.
+        const ol::TightPixelStore unpacking;
+        name = allegro_gl_make_texture_ex(AGL_TEXTURE_HAS_ALPHA, bitmap, GL_RGBA8);
+    }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     destroy_bitmap(bitmap);
     return name;
@@ -427,7 +440,8 @@ void _gk_reset_projection() {
 void _gk_render_display_list(const GLYPH_TEXTURE* texture, const char* text) {
     if (text == nullptr || texture->list_base == 0) return;
     glPushAttrib(GL_LIST_BIT);
-    glListBase(static_cast<GLuint>(texture->list_base - texture->first_code));
+    // Wide, as list names wrap around: the first code may lie anywhere in the int range.
+    glListBase(static_cast<GLuint>(static_cast<int64_t>(texture->list_base) - texture->first_code));
     CallGlyphLists(texture, text);
     glPopAttrib();
 }
@@ -435,8 +449,8 @@ void _gk_render_display_list(const GLYPH_TEXTURE* texture, const char* text) {
 void _gk_render_quads(const GLYPH_TEXTURE* texture, const char* text, double x, double y) {
     if (text == nullptr || texture->quads == nullptr) return;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    const int first = texture->first_code;
-    const int last = first + texture->count - 1;
+    const int64_t first = texture->first_code;
+    const int64_t last = LastCode(texture);
     double penX = x;
     double penY = y;
     bool begun = false;

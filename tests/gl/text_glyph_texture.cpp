@@ -5,12 +5,15 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Setup.h"
+#include "TightPixelStore.h"
 #include "TestSupport.h"
 #include "glyph.h"
 #include "glyph_gl.h"
@@ -394,3 +397,90 @@ TEST_F(GlyphTexture, ARunOfCodesGetsOneListEach) {
 }
 
 }  // namespace
+
+// Pixel store state another part of the program left set when a glyph texture goes up.
+struct UnpackState {
+    const char* name;
+    GLint rowLength, skipRows, skipPixels, alignment;
+};
+
+// The alpha channel of a texture as OpenGL holds it, read with tight rows.
+std::vector<uint8_t> TextureAlpha(GLuint name, int width, int height) {
+    std::vector<uint8_t> alpha(static_cast<size_t>(width) * height);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, name);
+    {
+        const ol::TightPixelStore tight;
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return alpha;
+}
+
+// The screen rectangle of a drawn line, read with tight rows.
+std::vector<uint8_t> ScreenRows(int x, int y, int w, int h) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    const ol::TightPixelStore tight;
+    glReadPixels(x, 768 - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+TEST_F(GlyphTexture, OtherCodesPixelStoreStateNeitherBendsTheAtlasNorIsLost) {
+    const UnpackState cases[] = {
+        {"row length", 300, 0, 0, 4},
+        {"skipped rows", 0, 5, 0, 4},
+        {"skipped pixels", 0, 0, 7, 4},
+        {"all at once", 333, 3, 11, 8},
+    };
+    const char* const line = "Hello, gk!";
+    auto drawLine = [&](GLYPH_TEXTURE* t) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        gk_render_line_gl_utf8(t, line, 20, 100);
+        return ScreenRows(0, 60, 300, 60);
+    };
+    const std::vector<uint8_t> clean = drawLine(texture);
+    ASSERT_NE(std::count(clean.begin(), clean.end(), 255), 0) << "the clean line drew nothing";
+
+    for (const UnpackState& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLYPH_TEXTURE* fresh = gk_create_texture(rend, 32, 96);
+        ASSERT_NE(fresh, nullptr);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, c.rowLength);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, c.skipRows);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, c.skipPixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, c.alignment);
+
+        const std::vector<uint8_t> drawn = drawLine(fresh);
+
+        EXPECT_EQ(txt::GetInt(GL_UNPACK_ROW_LENGTH), c.rowLength);
+        EXPECT_EQ(txt::GetInt(GL_UNPACK_SKIP_ROWS), c.skipRows);
+        EXPECT_EQ(txt::GetInt(GL_UNPACK_SKIP_PIXELS), c.skipPixels);
+        EXPECT_EQ(txt::GetInt(GL_UNPACK_ALIGNMENT), c.alignment);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+        ASSERT_NE(fresh->texture_id, GK_TEXTURE_NOT_SENT);
+        const std::vector<uint8_t> alpha = TextureAlpha(fresh->texture_id, fresh->width, fresh->height);
+        EXPECT_TRUE(std::equal(alpha.begin(), alpha.end(), fresh->texels)) << "the atlas went up bent";
+        EXPECT_TRUE(drawn == clean) << "the line looks different";
+        gk_destroy_texture(fresh);
+    }
+}
+
+// Textures whose runs of codes start near the ends of the int range hold no glyphs: lines drawn
+// from them draw nothing, whether through the batch or through the lists.
+TEST_F(GlyphTexture, RunsOfCodesAtTheIntLimitsDrawNothing) {
+    const int firsts[] = {INT_MAX - 10, INT_MIN + 5};
+    for (const int first : firsts) {
+        SCOPED_TRACE(first);
+        GLYPH_TEXTURE* edge = gk_create_texture(rend, first, 96);
+        ASSERT_NE(edge, nullptr);
+        EXPECT_TRUE(txt::Capture([&] { gk_render_line_gl_utf8(edge, "AV\xff", 10, 50); }).empty());
+        EXPECT_TRUE(txt::Capture([&] { _gk_render_display_list(edge, "AV\xff"); }).empty());
+        gk_destroy_texture(edge);
+    }
+}

@@ -292,6 +292,56 @@ TEST_F(TextOnScreen, DestructionLeavesTheRegistry) {
     EXPECT_FALSE(OlGetCollection()->Contains(raw));
 }
 
+TEST_F(TextOnScreen, ObjectsOutliveAGlyphLibraryCleanUpAndLoadAgain) {
+    TextRenderer font(kArial, 20, 20, Rgba::WHITE, 0, true);
+    TextRenderer copy(font, 24, 24, Rgba::RED, 0);
+    ASSERT_TRUE(font.IsValid());
+    ASSERT_TRUE(copy.IsValid());
+    const int width = font.Width("Hi");
+    ASSERT_GT(width, 0);
+
+    // Their faces and renderers go with the library: nothing is left to draw or measure with.
+    gk_library_cleanup();
+    for (TextRenderer* gone : {&font, &copy}) {
+        EXPECT_FALSE(gone->IsValid());
+        EXPECT_EQ(gone->GetFace(), nullptr);
+        EXPECT_EQ(gone->Width("Hi"), 0);
+        EXPECT_EQ(gone->Height("Hi"), 0);
+        EXPECT_TRUE(PrintBoxes(*gone, "Hi", 10, 50).empty());
+        gone->SetItalics(10);
+        EXPECT_EQ(gone->GetItalics(), 10);
+        gone->SendToGPU();
+        EXPECT_FALSE(gone->IsValid());
+    }
+    TextRenderer late(font, 20, 20, Rgba::WHITE, 0);
+    EXPECT_FALSE(late.IsValid());
+
+    // Loading again starts afresh.
+    ASSERT_TRUE(font.Load(kArial, 20, 20, Rgba::WHITE, 0, true));
+    EXPECT_EQ(font.Width("Hi"), width);
+    EXPECT_EQ(PrintBoxes(font, "Hi", 10, 50).size(), 2u);
+    ASSERT_TRUE(copy.Load(font, 24, 24, Rgba::RED, 0));
+    EXPECT_EQ(copy.GetFace(), font.GetFace());
+    EXPECT_EQ(PrintBoxes(copy, "Hi", 10, 50).size(), 2u);
+}
+
+TEST_F(TextOnScreen, AFaceUnloadedUnderAnObjectIsNeitherUsedNorHandedOn) {
+    GLYPH_FACE* face = gk_load_face_from_file(txt::ArialPath().c_str(), 0);
+    ASSERT_NE(face, nullptr);
+    TextRenderer font(face, 20, 20, Rgba::WHITE, 0);
+    ASSERT_TRUE(font.IsValid());
+
+    gk_unload_face(face);
+    EXPECT_FALSE(font.IsValid());
+    EXPECT_EQ(font.GetFace(), nullptr);
+    EXPECT_TRUE(PrintBoxes(font, "Hi", 10, 50).empty());
+    TextRenderer copy(font, 24, 24, Rgba::WHITE, 0);
+    EXPECT_FALSE(copy.IsValid());
+
+    ASSERT_TRUE(font.Load(kArial, 20, 20, Rgba::WHITE, 0, true));
+    EXPECT_EQ(PrintBoxes(font, "Hi", 10, 50).size(), 2u);
+}
+
 TEST_F(TextBeforeScreen, ALoadBeforeTheScreenIsQueuedAndRunsWithHintingOn) {
     TextRenderer font;
     {
@@ -361,6 +411,22 @@ TEST_F(TextBeforeScreen, AQueuedCopyOfASourceThatNeverLoadsStaysQueued) {
     EXPECT_FALSE(copy.IsValid());
     EXPECT_TRUE(copy.IsLoadingQueued());
     EXPECT_EQ(CountLogged("ERROR: Auto Loader: Circular dependancy detected! Bailing out!"), 1);
+}
+
+TEST_F(TextBeforeScreen, ALoadOnTheScreenSupersedesAQueuedCopyStillWaiting) {
+    TextRenderer source;
+    TextRenderer copy;
+    ASSERT_TRUE(copy.Load(source, 40, 40, Rgba::WHITE, 0));
+    OpenScreen();
+    ASSERT_TRUE(copy.IsLoadingQueued());
+
+    ASSERT_TRUE(copy.Load(kArial, 12, 12, Rgba::WHITE, 0, true));
+    EXPECT_FALSE(copy.IsLoadingQueued());
+    const int width = copy.Width("Hello");
+    // The source turning valid later must not bring the forgotten copy back over the load.
+    ASSERT_TRUE(source.Load(kArial, 40, 40, Rgba::WHITE, 0, true));
+    OlGetCollection()->ExecuteQueues();
+    EXPECT_EQ(copy.Width("Hello"), width);
 }
 
 TEST(TextAtExit, TheRegistryFreesTextObjectsAfterTheGlyphLibraryIsGone) {

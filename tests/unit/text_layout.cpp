@@ -2,6 +2,7 @@
 // pixels wide, a space 4.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -124,7 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
         AlignCase{"JustifyWithoutSpace", "ABC", 100, ol::JUSTIFY, {{"ABC", 100, 50}}},
         // A trailing space leaves nothing after it to draw.
         AlignCase{"JustifyTrailingSpace", "AB ", 100, ol::JUSTIFY, {{"AB", 100, 50}}},
-        AlignCase{"UnknownIsLeft", "AB", 100, static_cast<TextAlignment>(7), {{"AB", 100, 50}}}),
+        AlignCase{"UnknownIsLeft", "AB", 100, static_cast<TextAlignment>(7), {{"AB", 100, 50}}},
+        // Widths at the ends of the int range: positions beyond it stop at its end.
+        AlignCase{"RightInTheWidestWidth", "AB", INT_MAX, ol::RIGHT, {{"AB", INT_MAX, 50}}},
+        AlignCase{"CenterInTheMostNegativeWidth", "AB", INT_MIN, ol::CENTER,
+                  {{"AB", 100 + (INT_MIN / 2 - 10), 50}}},
+        AlignCase{"JustifyInTheWidestWidth", "AB CD", INT_MAX, ol::JUSTIFY,
+                  {{"AB", 100, 50}, {"CD", INT_MAX, 50}}}),
     [](const testing::TestParamInfo<AlignCase>& info) { return info.param.name; });
 
 struct WrapCase {
