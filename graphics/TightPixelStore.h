@@ -4,6 +4,8 @@
 // buffers); the caller's state comes back afterwards.
 #include <GL/gl.h>
 
+#include <initializer_list>
+
 namespace ol {
 
 class TightPixelStore {

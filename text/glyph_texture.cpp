@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>  // TightPixelStore.h needs it and does not include it
 
 #include "TightPixelStore.h"
 #include "glyph_internal.h"
