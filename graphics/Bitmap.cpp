@@ -74,11 +74,6 @@ BITMAP* MakeOpaque(BITMAP* image) {
     return target;
 }
 
-// A distance in texels, rounded; an area given as NaN cuts nothing and counts 0.
-int TexelCount(float texels) {
-    return std::isfinite(texels) ? static_cast<int>(std::lround(texels)) : 0;
-}
-
 [[noreturn]] void FailAssertion() {
     OlError("Assertion failed in __FILE__ __PRETTY_FUNCTION__ __LINE__\nProgram shutting down");
     std::exit(-1);
@@ -111,9 +106,9 @@ Bitmap::Bitmap(const Bitmap& parentBitmap, float x, float y, float w, float h)
     const OlTextureInfo& from = parentBitmap.textureInfo;
     textureInfo = OlTextureInfo(from, OlRectangle<float>(x, y, w, h));
     // The part as it was cut (clipped to the parent), in the parent's pixels from its top.
-    areaX = TexelCount((textureInfo.rect.x - from.rect.x) * from.texWidth);
-    areaY = TexelCount(((from.rect.y + from.rect.h) - (textureInfo.rect.y + textureInfo.rect.h)) *
-                       from.texHeight);
+    areaX = OlTextureInfo::TexelCount((textureInfo.rect.x - from.rect.x) * from.texWidth);
+    areaY = OlTextureInfo::TexelCount(
+        ((from.rect.y + from.rect.h) - (textureInfo.rect.y + textureInfo.rect.h)) * from.texHeight);
 }
 
 Bitmap::Bitmap(const Bitmap& parent, const Rect& area)

@@ -3,10 +3,8 @@
 #include "Bitmap.h"
 
 #include <allegro.h>
-#include <alleggl.h>
 #include <GL/gl.h>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,66 +17,25 @@ namespace ol {
 
 namespace {
 
-constexpr GLenum kFramebuffer = 0x8D40;          // GL_FRAMEBUFFER_EXT
-constexpr GLenum kFramebufferBinding = 0x8CA6;   // GL_FRAMEBUFFER_BINDING_EXT
-constexpr GLenum kFramebufferComplete = 0x8CD5;  // GL_FRAMEBUFFER_COMPLETE_EXT
-constexpr GLenum kColorAttachment0 = 0x8CE0;     // GL_COLOR_ATTACHMENT0_EXT
-
-// The framebuffer-object entry points, looked up once.
-struct FramebufferFunctions {
-    void (*gen)(GLsizei, GLuint*) = nullptr;
-    void (*bind)(GLenum, GLuint) = nullptr;
-    void (*attachTexture)(GLenum, GLenum, GLenum, GLuint, GLint) = nullptr;
-    GLenum (*status)(GLenum) = nullptr;
-    void (*remove)(GLsizei, const GLuint*) = nullptr;
-
-    bool Found() const { return gen && bind && attachTexture && status && remove; }
-};
-
-template <typename Fn>
-void LookUp(Fn& fn, const char* name) {
-    fn = reinterpret_cast<Fn>(allegro_gl_get_proc_address(name));
-}
-
-const FramebufferFunctions& Framebuffers() {
-    static const FramebufferFunctions functions = [] {
-        FramebufferFunctions f;
-        LookUp(f.gen, "glGenFramebuffersEXT");
-        LookUp(f.bind, "glBindFramebufferEXT");
-        LookUp(f.attachTexture, "glFramebufferTexture2DEXT");
-        LookUp(f.status, "glCheckFramebufferStatusEXT");
-        LookUp(f.remove, "glDeleteFramebuffersEXT");
-        return f;
-    }();
-    return functions;
-}
-
-GLuint BoundFramebuffer() {
-    GLint bound = 0;
-    glGetIntegerv(kFramebufferBinding, &bound);
-    return static_cast<GLuint>(bound);
-}
-
 // While a bitmap is the render target through a framebuffer object, the back buffer cannot
 // be read: the window's framebuffer is bound for the copy and the object again afterwards.
 // Without framebuffer objects in use there is nothing to do (nor to ask OpenGL).
 class WindowFramebufferForReading {
 public:
-    explicit WindowFramebufferForReading(bool objectsInUse) {
-        if (!objectsInUse) return;
-        const GLuint bound = BoundFramebuffer();
-        if (bound == 0 || Framebuffers().bind == nullptr) return;
-        previous = bound;
-        Framebuffers().bind(kFramebuffer, 0);
+    explicit WindowFramebufferForReading(const OlFramebufferObjExt* objects) : objects(objects) {
+        if (objects == nullptr) return;
+        previous = OlFramebufferObjExt::BoundFramebuffer();
+        if (previous != 0) objects->Bind(0);
     }
     ~WindowFramebufferForReading() {
-        if (previous != 0) Framebuffers().bind(kFramebuffer, previous);
+        if (previous != 0) objects->Bind(previous);
     }
     WindowFramebufferForReading(const WindowFramebufferForReading&) = delete;
     WindowFramebufferForReading& operator=(const WindowFramebufferForReading&) = delete;
 
 private:
-    GLuint previous = 0;
+    const OlFramebufferObjExt* objects;
+    unsigned previous = 0;
 };
 
 class ReadBufferGuard {
@@ -95,77 +52,10 @@ private:
     GLint previous = GL_BACK;
 };
 
-// A framebuffer object drawing into one texture, bound while it lives; the framebuffer bound
-// before comes back afterwards.
-class TextureFramebuffer {
-public:
-    explicit TextureFramebuffer(GLuint texture) : previous(BoundFramebuffer()) {
-        const FramebufferFunctions& fbo = Framebuffers();
-        fbo.gen(1, &name);
-        fbo.bind(kFramebuffer, name);
-        fbo.attachTexture(kFramebuffer, kColorAttachment0, GL_TEXTURE_2D, texture, 0);
-    }
-    ~TextureFramebuffer() {
-        Framebuffers().bind(kFramebuffer, previous);
-        Framebuffers().remove(1, &name);
-    }
-    bool Complete() const { return Framebuffers().status(kFramebuffer) == kFramebufferComplete; }
-    TextureFramebuffer(const TextureFramebuffer&) = delete;
-    TextureFramebuffer& operator=(const TextureFramebuffer&) = delete;
-
-private:
-    GLuint previous;
-    GLuint name = 0;
-};
-
-// What a scissored clear changes: the colour mask, the clear colour and the scissor.
-class ClearStateGuard {
-public:
-    ClearStateGuard() {
-        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
-        scissorOn = glIsEnabled(GL_SCISSOR_TEST);
-        glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
-    }
-    ~ClearStateGuard() {
-        glColorMask(mask[0], mask[1], mask[2], mask[3]);
-        glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
-        glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
-        if (scissorOn) {
-            glEnable(GL_SCISSOR_TEST);
-        } else {
-            glDisable(GL_SCISSOR_TEST);
-        }
-    }
-    ClearStateGuard(const ClearStateGuard&) = delete;
-    ClearStateGuard& operator=(const ClearStateGuard&) = delete;
-
-private:
-    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    GLfloat clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    GLboolean scissorOn = GL_FALSE;
-    GLint scissorBox[4] = {0, 0, 0, 0};
-};
-
 // The back buffer's alpha is whatever the layer last wrote there (usually nothing, as the
-// colour mask keeps it off), so a copy of it is made opaque in the texture afterwards: a clear
-// that writes alpha only, through a framebuffer object on the texture, leaves the copied
-// colours exactly as they are. False when no framebuffer object can be made.
-bool MakeOpaqueOnTheCard(GLuint texture, int x, int y, int w, int h) {
-    if (!Framebuffers().Found()) return false;
-    const ClearStateGuard clearState;
-    const TextureFramebuffer target(texture);
-    if (!target.Complete()) return false;
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, w, h);
-    glClear(GL_COLOR_BUFFER_BIT);
-    return true;
-}
-
-// The same through memory, for drivers without framebuffer objects: the block is read, made
-// opaque and written into the bound texture at (toX, toY).
+// colour mask keeps it off), so a copy of it is made opaque in the texture. Without framebuffer
+// objects this is done through memory: the block is read, made opaque and written into the
+// bound texture at (toX, toY).
 void CopyOpaqueThroughMemory(int x, int y, int w, int h, int toX, int toY) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     const TightPixelStore packing;  // RGBA rows: four-byte alignment is tight
@@ -174,10 +64,11 @@ void CopyOpaqueThroughMemory(int x, int y, int w, int h, int toX, int toY) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, toX, toY, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
-// The back-buffer emulation stands in for drivers without framebuffer objects; under it the
-// copy takes the road such a driver needs, so that road is used (and tested) too.
-bool FramebufferObjectsInUse() {
-    return dynamic_cast<OlFramebufferObjExt*>(FrameBuffer::GetInstance()) != nullptr;
+// The framebuffer-object back end when it is the one in use. The back-buffer emulation stands
+// in for drivers without framebuffer objects; under it the copy takes the road such a driver
+// needs, so that road is used (and tested) too.
+const OlFramebufferObjExt* FramebufferObjectsInUse() {
+    return dynamic_cast<const OlFramebufferObjExt*>(FrameBuffer::GetInstance());
 }
 
 }  // namespace
@@ -194,8 +85,8 @@ void Bitmap::CopyFromScreen(int x, int y) {
     if (!ClipToBounds(x, y, w, h, screenW, screenH) || !IsValid()) return;
 
     // The image's bottom-left texel; a part of a larger image has its own.
-    const int imageLeft = static_cast<int>(std::lround(textureInfo.rect.x * textureInfo.texWidth));
-    const int imageBottom = static_cast<int>(std::lround(textureInfo.rect.y * textureInfo.texHeight));
+    const int imageLeft = textureInfo.ImageLeftTexel();
+    const int imageBottom = textureInfo.ImageBottomTexel();
     // A block clipped at the screen's left or bottom edge lands where its pixels belong in the
     // image, not at the image's corner. The clipped block lies inside the requested area, so
     // these differences are at most the image's size.
@@ -204,13 +95,13 @@ void Bitmap::CopyFromScreen(int x, int y) {
         imageBottom + Height() - static_cast<int>(std::int64_t{y} - requestedY + h);
     const int screenRow = screenH - y - h;
 
-    const bool objectsInUse = FramebufferObjectsInUse();
+    const OlFramebufferObjExt* const objects = FramebufferObjectsInUse();
     Select();
-    const WindowFramebufferForReading window(objectsInUse);
+    const WindowFramebufferForReading window(objects);
     const ReadBufferGuard readBuffer(GL_BACK);
-    if (objectsInUse) {
+    if (objects != nullptr) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, x, screenRow, w, h);
-        if (MakeOpaqueOnTheCard(textureInfo.textureIndex, offsetX, offsetY, w, h)) return;
+        if (objects->MakeOpaque(textureInfo.textureIndex, offsetX, offsetY, w, h)) return;
     }
     CopyOpaqueThroughMemory(x, screenRow, w, h, offsetX, offsetY);
 }

@@ -4,7 +4,6 @@
 #include <alleggl.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "Canvas.h"
 #include "GlDriver.h"
@@ -23,18 +22,39 @@ bool FrameBuffer::emulationForced = false;
 
 namespace {
 
-constexpr GLenum kFramebuffer = 0x8D40;        // GL_FRAMEBUFFER_EXT
-constexpr GLenum kColorAttachment0 = 0x8CE0;   // GL_COLOR_ATTACHMENT0_EXT
+constexpr GLenum kFramebuffer = 0x8D40;          // GL_FRAMEBUFFER_EXT
+constexpr GLenum kColorAttachment0 = 0x8CE0;     // GL_COLOR_ATTACHMENT0_EXT
+constexpr GLenum kFramebufferBinding = 0x8CA6;   // GL_FRAMEBUFFER_BINDING_EXT
+constexpr GLenum kFramebufferComplete = 0x8CD5;  // GL_FRAMEBUFFER_COMPLETE_EXT
 
-// Where the described image lies in its texture, in texels: its left column and its bottom
-// row (a part of a larger image does not start at the texture's corner). A part cut with a
-// NaN area has no place and counts from the corner.
-int Texels(float coordinate, int size) {
-    const float texels = coordinate * static_cast<float>(size);
-    return std::isfinite(texels) ? static_cast<int>(std::lround(texels)) : 0;
-}
-int ImageLeft(const OlTextureInfo& texture) { return Texels(texture.rect.x, texture.texWidth); }
-int ImageBottom(const OlTextureInfo& texture) { return Texels(texture.rect.y, texture.texHeight); }
+// What a scissored clear changes: the colour mask, the clear colour and the scissor.
+class ClearStateGuard {
+public:
+    ClearStateGuard() {
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+        scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    }
+    ~ClearStateGuard() {
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+        glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+        if (scissorOn) {
+            glEnable(GL_SCISSOR_TEST);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
+    ClearStateGuard(const ClearStateGuard&) = delete;
+    ClearStateGuard& operator=(const ClearStateGuard&) = delete;
+
+private:
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLfloat clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    GLboolean scissorOn = GL_FALSE;
+    GLint scissorBox[4] = {0, 0, 0, 0};
+};
 
 // Restores what drawing a texture's old picture into the back buffer changes.
 class CopyInState {
@@ -130,7 +150,10 @@ bool OlFramebufferObjExt::Initialize() {
         allegro_gl_get_proc_address("glBindFramebufferEXT"));
     deleteFramebuffers = reinterpret_cast<DeleteFramebuffersFn>(
         allegro_gl_get_proc_address("glDeleteFramebuffersEXT"));
-    if (!genFramebuffers || !framebufferTexture2D || !bindFramebuffer || !deleteFramebuffers) {
+    checkFramebufferStatus = reinterpret_cast<CheckFramebufferStatusFn>(
+        allegro_gl_get_proc_address("glCheckFramebufferStatusEXT"));
+    if (!genFramebuffers || !framebufferTexture2D || !bindFramebuffer || !deleteFramebuffers ||
+        !checkFramebufferStatus) {
         OlError("GL_EXT_framebuffer_object functions couldn't be loaded!");
         return false;
     }
@@ -156,7 +179,7 @@ void OlFramebufferObjExt::BindToTexture(const OlTextureInfo& texture) {
     }
     // The viewport's top-left corner on the image's: a part of a larger image is drawn into
     // its own place in the shared texture.
-    glViewport(ImageLeft(texture), ImageBottom(texture) + texture.imgHeight - texture.texHeight,
+    glViewport(texture.ImageLeftTexel(), texture.ImageBottomTexel() + texture.imgHeight - texture.texHeight,
                texture.texWidth, texture.texHeight);
     glPushMatrix();
     glScalef(static_cast<float>(texture.imgWidth) / texture.texWidth,
@@ -217,12 +240,40 @@ unsigned OlFramebufferObjExt::FramebufferOf(unsigned textureIndex) const {
     return found == framebufferOfTexture.end() ? 0u : found->second;
 }
 
-// The framebuffer's rows are the texture's rows; the image's top row lies above its bottom.
-int OlFramebufferObjExt::ClipBaseHeight() const {
-    return ImageBottom(boundTexture) + boundTexture.imgHeight;
+unsigned OlFramebufferObjExt::BoundFramebuffer() {
+    GLint bound = 0;
+    glGetIntegerv(kFramebufferBinding, &bound);
+    return static_cast<unsigned>(bound);
 }
 
-int OlFramebufferObjExt::ClipBaseX() const { return ImageLeft(boundTexture); }
+void OlFramebufferObjExt::Bind(unsigned framebuffer) const { bindFramebuffer(kFramebuffer, framebuffer); }
+
+bool OlFramebufferObjExt::MakeOpaque(unsigned textureIndex, int x, int y, int w, int h) const {
+    const ClearStateGuard clearState;
+    const unsigned previous = BoundFramebuffer();
+    unsigned fbo = 0;
+    genFramebuffers(1, &fbo);
+    bindFramebuffer(kFramebuffer, fbo);
+    framebufferTexture2D(kFramebuffer, kColorAttachment0, GL_TEXTURE_2D, textureIndex, 0);
+    const bool complete = checkFramebufferStatus(kFramebuffer) == kFramebufferComplete;
+    if (complete) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    bindFramebuffer(kFramebuffer, previous);
+    deleteFramebuffers(1, &fbo);
+    return complete;
+}
+
+// The framebuffer's rows are the texture's rows; the image's top row lies above its bottom.
+int OlFramebufferObjExt::ClipBaseHeight() const {
+    return boundTexture.ImageBottomTexel() + boundTexture.imgHeight;
+}
+
+int OlFramebufferObjExt::ClipBaseX() const { return boundTexture.ImageLeftTexel(); }
 
 // --- Back-buffer emulation -----------------------------------------------------------------
 
@@ -274,8 +325,8 @@ void BackbufFramebuf::RefreshSurface() {
     // Window rows count from the bottom: the image's h rows at the top of the window start
     // at row screenH - h, and land on the image's own top rows in the texture (a part of a
     // larger image has its own place there).
-    const int top = ImageBottom(boundTexture) + boundTexture.imgHeight;
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, ImageLeft(boundTexture), top - h, 0, screenH - h, w, h);
+    const int top = boundTexture.ImageBottomTexel() + boundTexture.imgHeight;
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, boundTexture.ImageLeftTexel(), top - h, 0, screenH - h, w, h);
 }
 
 void BackbufFramebuf::Release() {

@@ -84,16 +84,26 @@ public:
     // The framebuffer object made for a texture name, or 0.
     unsigned FramebufferOf(unsigned textureIndex) const;
 
+    // The framebuffer bound now (0: the window's), and binding one.
+    static unsigned BoundFramebuffer();
+    void Bind(unsigned framebuffer) const;
+    // Makes the block (x, y, w, h) of a texture's texels opaque and leaves their colours as
+    // they are: a clear that writes alpha only, through a framebuffer object of its own on the
+    // texture. Whatever it changes comes back. False when no complete one can be made.
+    bool MakeOpaque(unsigned textureIndex, int x, int y, int w, int h) const;
+
 private:
     using GenFramebuffersFn = void (*)(int, unsigned*);
     using FramebufferTexture2DFn = void (*)(unsigned, unsigned, unsigned, unsigned, int);
     using BindFramebufferFn = void (*)(unsigned, unsigned);
     using DeleteFramebuffersFn = void (*)(int, const unsigned*);
+    using CheckFramebufferStatusFn = unsigned (*)(unsigned);
 
     GenFramebuffersFn genFramebuffers = nullptr;
     FramebufferTexture2DFn framebufferTexture2D = nullptr;
     BindFramebufferFn bindFramebuffer = nullptr;
     DeleteFramebuffersFn deleteFramebuffers = nullptr;
+    CheckFramebufferStatusFn checkFramebufferStatus = nullptr;
     std::map<unsigned, unsigned> framebufferOfTexture;
     // A copy: the bitmap that lent the description may die while it is bound.
     OlTextureInfo boundTexture;

@@ -30,7 +30,6 @@ public:
     OlLoadResult ExecuteLoading(Bitmap& bitmap) override;
 
     const std::string& GetFilename() const { return filename; }
-    int GetExtraFlags() const { return extraFlags; }
 
 private:
     std::string filename;
@@ -48,7 +47,6 @@ public:
 
     const std::string& GetFilename() const { return filename; }
     const std::string& GetAlphaFilename() const { return alphaFilename; }
-    int GetExtraFlags() const { return extraFlags; }
 
 private:
     std::string filename;

@@ -19,6 +19,10 @@ int ToNextPowOfTwo(int n) {
     return value;
 }
 
+int OlTextureInfo::TexelCount(float texels) {
+    return std::isfinite(texels) ? static_cast<int>(std::lround(texels)) : 0;
+}
+
 float OlTextureInfo::ConvDimension(float a, float b) {
     return b == 0.0f ? 0.0f : a / b;
 }

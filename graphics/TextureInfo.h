@@ -49,6 +49,12 @@ struct OlTextureInfo {
 
     // a / b; an empty size (b = 0) gives 0 instead of a NaN or an infinity.
     static float ConvDimension(float a, float b);
+    // A distance in texels, rounded; one worked out from a NaN area counts 0.
+    static int TexelCount(float texels);
+    // Where the described image lies in its texture, in texels: its left column and its
+    // bottom row (a part of a larger image does not start at the texture's corner).
+    int ImageLeftTexel() const { return TexelCount(rect.x * static_cast<float>(texWidth)); }
+    int ImageBottomTexel() const { return TexelCount(rect.y * static_cast<float>(texHeight)); }
     void SetIndex(unsigned index) { textureIndex = index; }
 
     // 1 for GL_ALPHA, 3 for GL_RGB, 4 for GL_RGBA; anything else logs an error and gives 0.
