@@ -259,12 +259,23 @@ void GameProcess::HoldKey(const std::string& key, std::chrono::milliseconds hold
     RunProcess({"xdotool", "keyup", key});
 }
 
+namespace {
+
+// Presses with xdotool's down command, waits until done() holds and lets go with the up
+// command; whether done() held within the time-out.
+bool HoldUntil(const char* down, const char* up, const std::string& what,
+               const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    RunProcess({"xdotool", down, what});
+    const bool held = WaitFor(done, timeout);
+    RunProcess({"xdotool", up, what});
+    return held;
+}
+
+}  // namespace
+
 bool GameProcess::HoldKeyUntil(const std::string& key, const std::function<bool()>& done,
                                std::chrono::milliseconds timeout) {
-    RunProcess({"xdotool", "keydown", key});
-    const bool held = WaitFor(done, timeout);
-    RunProcess({"xdotool", "keyup", key});
-    return held;
+    return HoldUntil("keydown", "keyup", key, done, timeout);
 }
 
 void GameProcess::MoveMouse(int x, int y) {
@@ -279,10 +290,7 @@ void GameProcess::HoldButton(int button, std::chrono::milliseconds hold) {
 
 bool GameProcess::HoldButtonUntil(int button, const std::function<bool()>& done,
                                   std::chrono::milliseconds timeout) {
-    RunProcess({"xdotool", "mousedown", std::to_string(button)});
-    const bool held = WaitFor(done, timeout);
-    RunProcess({"xdotool", "mouseup", std::to_string(button)});
-    return held;
+    return HoldUntil("mousedown", "mouseup", std::to_string(button), done, timeout);
 }
 
 }  // namespace olt
