@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
+#include "FileReplace.h"
 #include "Logger.h"
 
 extern Logger myLog;
@@ -113,6 +115,27 @@ std::FILE* openTable(bool& missing, std::string& reason) {
     return nullptr;
 }
 
+// Copies every byte of the damaged table, whatever its size, into a file that replaces an
+// older "score.dat.bad" whole. Reads from the table already open, so what is kept is exactly
+// what was judged damaged. 0, or the errno of the step that failed.
+int keepDamaged(std::FILE* table) {
+    const int in = fileno(table);
+    struct stat st {};
+    if (fstat(in, &st) != 0) return errno;
+    const auto copy = [in](int out) {
+        char buffer[65536];
+        for (off_t at = 0;;) {
+            const ssize_t n = pread(in, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) return true;
+            if (!filereplace::writeAll(out, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
+            at += n;
+        }
+    };
+    return filereplace::replace(HighScoreParser::DAMAGED_FILE_NAME, copy, static_cast<int>(st.st_mode & 0777));
+}
+
 }  // namespace
 
 std::string HighScoreParser::cleanName(const std::string& name) {
@@ -135,7 +158,7 @@ bool HighScoreParser::loadFromDisk() {
             logRebuild();
             createDefaultData();
         } else {
-            keepDefaultsInMemory(reason);
+            keepDefaultsInMemory("Cannot read score.dat: " + reason);
         }
         return false;
     }
@@ -154,28 +177,34 @@ bool HighScoreParser::loadFromDisk() {
     }
     const bool readFailed = std::ferror(file) != 0;
     const int readError = errno;
+    // Not even the first entry: the file is no table this parser can read, yet it may be the
+    // only copy of the player's results, so its bytes are kept before the defaults replace it.
+    const int keepError = !readFailed && !firstEntryRead ? keepDamaged(file) : 0;
     std::fclose(file);
     if (readFailed) {
-        keepDefaultsInMemory(reasonOf(readError));
+        keepDefaultsInMemory("Cannot read score.dat: " + reasonOf(readError));
+        return false;
+    }
+    if (keepError != 0) {
+        keepDefaultsInMemory("Cannot keep score.dat as score.dat.bad: " + reasonOf(keepError));
         return false;
     }
     tableUnreadable = false;
     if (!firstEntryRead) {
-        // Nothing of the file is a table: it is replaced like a missing one.
-        logRebuild();
+        myLog.log("score.dat is damaged: kept as score.dat.bad. Building default data...");
         createDefaultData();
         return false;
     }
     return true;
 }
 
-void HighScoreParser::keepDefaultsInMemory(const std::string& reason) {
-    // A table that exists but cannot be read may still be the player's only copy: it is left
-    // as it is, and no save replaces it while it cannot be read.
+void HighScoreParser::keepDefaultsInMemory(const std::string& why) {
+    // A table that exists but cannot be read (or kept aside) may still be the player's only
+    // copy: it is left as it is, and no save replaces it until a load reads it.
     tableUnreadable = true;
     names.fill(DEFAULT_NAME);
     scores.fill(DEFAULT_SCORE);
-    myLog.log("Cannot read score.dat: " + reason + ". The default table is kept in memory only");
+    myLog.log(why + ". The default table is kept in memory only");
 }
 
 void HighScoreParser::createDefaultData() {
@@ -186,56 +215,20 @@ void HighScoreParser::createDefaultData() {
 
 namespace {
 
-// Whether an existing table may be replaced: there is none, or it is a regular file that can
-// be read (so its content was seen before it is overwritten). oldMode: the existing table's
-// permission bits, which its successor keeps; -1 when there is none.
-bool mayReplaceTable(int& oldMode) {
+// Whether the table at path (links followed) may be replaced: there is none, or it is a regular
+// file the player may both read (so its content was seen before it is overwritten) and write
+// (a table the player may not write stays as it is, as it would if it were rewritten in
+// place). Decided by opening it, which asks the effective user, not the real one. oldMode: the
+// existing table's permission bits, which its successor keeps; -1 when there is none.
+bool mayReplaceTable(const std::string& path, int& oldMode) {
     oldMode = -1;
+    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
     struct stat st {};
-    if (stat(HighScoreParser::FILE_NAME, &st) != 0) return errno == ENOENT;
-    if (!S_ISREG(st.st_mode)) return false;
-    const int fd = open(HighScoreParser::FILE_NAME, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     close(fd);
+    if (!regular) return false;
     oldMode = static_cast<int>(st.st_mode & 0777);
-    return true;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Makes the rename itself durable; a folder that cannot be opened is left to the system.
-void syncFolder() {
-    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-// Writes the table to a file of its own, forces it to the disk and only then puts it in the
-// old one's place, so that neither a failed write nor a crash or power cut at any moment can
-// leave less than one whole table. When no such file can be made, nothing is written: the
-// only copy is never truncated.
-bool replaceTable(const std::string& text, int oldMode) {
-    const std::string fresh = std::string(HighScoreParser::FILE_NAME) + ".new";
-    const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    if (oldMode >= 0) fchmod(fd, static_cast<mode_t>(oldMode));
-    bool written = writeAll(fd, text) && fsync(fd) == 0;
-    if (close(fd) != 0) written = false;
-    if (!written || std::rename(fresh.c_str(), HighScoreParser::FILE_NAME) != 0) {
-        unlink(fresh.c_str());
-        return false;
-    }
-    syncFolder();
     return true;
 }
 
@@ -246,8 +239,11 @@ bool HighScoreParser::saveToDisk() const {
     for (std::size_t i = 0; i < names.size(); ++i) {
         text += cleanName(names[i]) + " " + std::to_string(scores[i]) + "\n";
     }
+    // Saved through a link, so that the link stays and the file it points to gets the table.
+    const std::string path = filereplace::followLinks(FILE_NAME);
     int oldMode = -1;
-    const bool saved = !tableUnreadable && mayReplaceTable(oldMode) && replaceTable(text, oldMode);
+    const bool saved = !tableUnreadable && mayReplaceTable(path, oldMode) &&
+                       filereplace::replace(path, [&](int fd) { return filereplace::writeAll(fd, text); }, oldMode) == 0;
     if (!saved) logKeptInMemory();
     return saved;
 }

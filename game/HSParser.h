@@ -12,22 +12,27 @@ public:
     // never makes longer ones.
     static constexpr std::size_t MAX_NAME_LENGTH = 10;
     static constexpr const char* FILE_NAME = "score.dat";
+    // Where the bytes of a table that cannot be read as one are kept before it is rebuilt.
+    static constexpr const char* DAMAGED_FILE_NAME = "score.dat.bad";
     static constexpr const char* DEFAULT_NAME = "DRALUN";
     static constexpr long DEFAULT_SCORE = 1000;
 
     HighScoreParser() = default;
 
-    // Reads the table from the file; true when it was read. A missing file, or one from which
-    // not even the first entry can be read, is logged and replaced by the default table (written
-    // at once). A file that exists but cannot be read (no permission, a folder, a read error) is
+    // Reads the table from the file; true when it was read. A missing file is logged and
+    // replaced by the default table (written at once). A file from which not even the first
+    // entry can be read is copied byte for byte to DAMAGED_FILE_NAME (replacing an older one)
+    // and then replaced the same way, with its own log line. A file that exists but cannot be
+    // read (no permission, a folder, a read error), or a damaged one that cannot be kept, is
     // logged with the reason and left alone: the default table is kept in memory only, and no
     // save replaces the file until a load reads it. The result is then false.
     bool loadFromDisk();
     // Five default entries, saved at once.
     void createDefaultData();
-    // Replaces the whole file through a new file beside it, synced before it takes the old
-    // one's place; false (and a log line) when it cannot be written, the table in memory and the
-    // file on disk staying as they are. A file that cannot be read is never replaced.
+    // Replaces the whole file through a new file of its own beside it (beside the file a link
+    // points to, the link staying), synced before it takes the old one's place; false (and a
+    // log line) when it cannot be written, the table in memory and the file on disk staying as
+    // they are. A file that cannot be read, or that the player may not write, is never replaced.
     bool saveToDisk() const;
     // Loads the table, then: does the score beat the fifth entry?
     bool isTopScore(float score);
@@ -44,10 +49,11 @@ public:
     static std::string cleanName(const std::string& name);
 
 private:
-    void keepDefaultsInMemory(const std::string& reason);
+    // why: the log line's first part, to which the consequence is added.
+    void keepDefaultsInMemory(const std::string& why);
 
     std::array<std::string, ENTRIES> names;
     std::array<long, ENTRIES> scores{};
-    // The last load found a table it could not read: saving would destroy it.
+    // The last load found a table it could not read (or keep aside): saving would destroy it.
     bool tableUnreadable = false;
 };

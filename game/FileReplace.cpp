@@ -1,0 +1,119 @@
+#include "FileReplace.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+namespace filereplace {
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string followLinks(const std::string& path) {
+    std::string at = path;
+    // As many hops as the kernel itself follows; a longer chain is left to fail with ELOOP when
+    // it is opened.
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[PATH_MAX];
+        const ssize_t n = readlink(at.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) break;
+        const std::string next(target, static_cast<std::size_t>(n));
+        at = next[0] == '/' ? next : folderOf(at) + "/" + next;
+    }
+    return at;
+}
+
+bool writeAll(int fd, std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+namespace {
+
+// Six characters that make a name unlikely to be taken; O_EXCL, not chance, keeps two savers
+// apart, so a weak source only costs a retry.
+std::string suffix() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned counter = 0;
+    unsigned char bytes[6] = {};
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        uint64_t mix = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32) ^ ++counter;
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(mix);
+            mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
+            mix ^= mix >> 29;
+        }
+    }
+    std::string s;
+    for (const unsigned char b : bytes) s.push_back(letters[b % (sizeof letters - 1)]);
+    return s;
+}
+
+// A new, empty file of its own beside path, made with O_EXCL so that nothing already there
+// (another saver's file, a link, a folder) is ever opened. fd < 0 and errno set on failure.
+int createBeside(const std::string& path, std::string& made) {
+    const std::string stem = path + ".new.";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        made = stem + suffix();
+        const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Makes the rename itself durable; a folder that cannot be opened is left to the system.
+void syncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+int replace(const std::string& path, const std::function<bool(int fd)>& fill, int mode) {
+    std::string fresh;
+    const int fd = createBeside(path, fresh);
+    if (fd < 0) return errno;
+    int error = 0;
+    // A new file that cannot get the old one's permission bits would widen or narrow who may
+    // read the table: that save is abandoned like a failed write.
+    if (mode >= 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) error = errno;
+    if (error == 0) {
+        errno = 0;
+        if (!fill(fd)) error = errno != 0 ? errno : EIO;
+    }
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(fresh.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        unlink(fresh.c_str());
+        return error;
+    }
+    syncFolder(folderOf(path));
+    return 0;
+}
+
+}  // namespace filereplace
