@@ -1,10 +1,14 @@
 // The high-score file: whatever "score.dat" holds, the table read from it is written so that
-// it reads back the same, and a name and score pushed into it come back from the file too.
-// The input is the file's content.
+// it reads back the same (a file that is no table is first kept byte for byte in
+// "score.dat.bad"), and a name and score pushed into it take the place that a small model of
+// the table gives them, in memory and in the file. The input is the file's content.
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -49,16 +53,42 @@ bool IsTableName(const std::string& name) {
     return true;
 }
 
+// The table after a push, as the rules make it: the entry takes the fifth place and moves up
+// while its score is strictly greater than the one above, so of equal scores the older entry
+// stays above.
+Table Pushed(Table table, const std::string& name, long score) {
+    std::size_t i = table.size() - 1;
+    table[i] = {HighScoreParser::cleanName(name), score};
+    for (; i > 0 && table[i].second > table[i - 1].second; --i) std::swap(table[i], table[i - 1]);
+    return table;
+}
+
+// Saving leaves nothing of its own beside the table.
+void CheckNothingLeftBehind() {
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename();
+        FUZZ_CHECK(name == HighScoreParser::FILE_NAME || name == HighScoreParser::DAMAGED_FILE_NAME);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const fuzz::PrivateWorkDir here;
     const char* const file = HighScoreParser::FILE_NAME;
     WriteAll(file, data, size);
+    std::remove(HighScoreParser::DAMAGED_FILE_NAME);
 
     HighScoreParser parser;
-    parser.loadFromDisk();
+    const bool wasTable = parser.loadFromDisk();
     const Table read = TableOf(parser);
+    // A file that is no table is kept whole before the default table replaces it.
+    if (wasTable) {
+        FUZZ_CHECK(!std::filesystem::exists(HighScoreParser::DAMAGED_FILE_NAME));
+    } else {
+        FUZZ_CHECK(ReadAll(HighScoreParser::DAMAGED_FILE_NAME) ==
+                   std::string(reinterpret_cast<const char*>(data), size));
+    }
     for (const auto& [name, score] : read) FUZZ_CHECK(IsTableName(name));
 
     // Written out, it reads back as it was; and what is written is final: a second round
@@ -71,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(second.saveToDisk());
     FUZZ_CHECK(ReadAll(file) == written);
 
-    // A pushed entry, its name and score taken from the input itself, lands in the file too.
+    // A pushed entry, its name and score taken from the input itself, lands where the model
+    // puts it, in the file too.
     long score = 0;
     std::memcpy(&score, data + (size >= sizeof score ? size - sizeof score : 0),
                 size >= sizeof score ? sizeof score : 0);
@@ -79,12 +110,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     HighScoreParser pusher;
     pusher.pushScore(name, score);
     const Table pushed = TableOf(pusher);
+    FUZZ_CHECK(pushed == Pushed(read, name, score));
     FUZZ_CHECK(Reread() == pushed);
-    bool found = false;
-    for (std::size_t i = 0; i < pushed.size(); ++i) {
-        FUZZ_CHECK(IsTableName(pushed[i].first));
-        if (pushed[i] == std::make_pair(HighScoreParser::cleanName(name), score)) found = true;
-    }
-    FUZZ_CHECK(found);
+    for (const auto& [entryName, entryScore] : pushed) FUZZ_CHECK(IsTableName(entryName));
+
+    // Equal and neighbouring scores are where ranking goes wrong, and an input rarely ends in
+    // one: a second entry scores one of the table's scores, or one point either side of it.
+    const long near = pushed[size > 0 ? data[0] % pushed.size() : 0].second;
+    const int step = size > 1 ? data[1] % 3 - 1 : 0;
+    const long tie = (step > 0 && near == LONG_MAX) || (step < 0 && near == LONG_MIN) ? near : near + step;
+    HighScoreParser rival;
+    rival.pushScore("tie", tie);
+    FUZZ_CHECK(TableOf(rival) == Pushed(pushed, "tie", tie));
+    FUZZ_CHECK(Reread() == TableOf(rival));
+    CheckNothingLeftBehind();
     return 0;
 }
