@@ -3,6 +3,7 @@
 // line. The polygon outline and the immediate-mode polyline both join their edges here, so
 // they turn alike.
 #include <cmath>
+#include <cstdint>
 
 #include "Geometry.h"
 
@@ -12,32 +13,81 @@ namespace ol {
 // Stroking libraries commonly stop at 4 too: corners sharper than about 29 degrees.
 constexpr float OL_MITRE_LIMIT = 4.0f;
 
-// Offsets from a corner to the band's A side; the B side lies at minus the offset. The band
-// arriving ends at the corner +/- arrive and the band leaving starts at the corner +/- leave.
-// They are one and the same offset (one pair of band vertices) unless the corner is bevelled,
-// which takes two pairs.
-struct BandCorner {
-    Vec2D arrive;
-    Vec2D leave;
-    bool bevelled = false;
+enum class BandJoin : std::uint8_t {
+    // One pair of band vertices on the bisector, lw away from both edges.
+    Mitre,
+    // Bevelled: both bands share the inner point where their inner edges cross, and each
+    // keeps its square end on the outer side; the outer wedge between those ends is filled
+    // once, and nothing overlaps.
+    Inner,
+    // Bevelled where the inner point would lie past the end of the shorter edge: the band
+    // drawn to it would fold, and a band stopped short of it would leave part of the other
+    // one bare. Both bands keep their square ends, overlapping on the inner side, and the
+    // outer wedge is filled from the corner point.
+    Square,
+    // A turn exactly back: the bands lie on one line and have no inner side. Both keep their
+    // square ends; there is no wedge.
+    Reversal,
 };
 
-// dirIn: the unit direction of travel along the edge that arrives; back: the unit vector from
-// the next point back to the corner. A corner whose mitre stays within OL_MITRE_LIMIT line
-// widths gets the mitre, on the corner's bisector and lw away from both edges. A straight run
-// has no bisector and takes the square offset across the edge that leaves. A sharper corner,
-// up to a full turn back whose mitre would be endless, is bevelled: the arriving band ends
-// square across its edge and the leaving band starts square across its own.
-inline BandCorner JoinBandCorner(const Vec2D& dirIn, const Vec2D& back, float lw) {
+// Offsets from a corner to the band's edges on its A side (the side of (d.y, -d.x) for the
+// direction of travel d) and its B side. The band arriving ends at the corner plus arriveA and
+// arriveB, the band leaving starts at the corner plus leaveA and leaveB; for a mitre they are
+// one pair, arriveA = leaveA = -arriveB.
+struct BandCorner {
+    Vec2D arriveA, arriveB;
+    Vec2D leaveA, leaveB;
+    BandJoin join = BandJoin::Mitre;
+    // Which side of a bevelled corner holds the outer wedge (for Inner and Square).
+    bool outerOnA = false;
+
+    bool Bevelled() const { return join != BandJoin::Mitre; }
+
+    // The offset pairs (A side, B side) that a quad strip passes through at the corner, from
+    // the end of the band arriving to the start of the one leaving. Each quad between two of
+    // them is a triangle (a pair shares a vertex with the next) or has no area, so no quad
+    // crosses itself and the wedge is covered once.
+    template <typename Emit>
+    void StripPairs(Emit&& emit) const {
+        emit(arriveA, arriveB);
+        if (join == BandJoin::Mitre) return;
+        if (join == BandJoin::Square) {
+            const Vec2D centre;
+            if (outerOnA) {
+                emit(arriveA, centre);
+                emit(leaveA, centre);
+            } else {
+                emit(centre, arriveB);
+                emit(centre, leaveB);
+            }
+        }
+        emit(leaveA, leaveB);
+    }
+};
+
+// dirIn: the unit direction of travel along the edge that arrives, arriveLen its length;
+// back: the unit vector from the next point back to the corner, leaveLen the length of that
+// edge. A corner whose mitre stays within OL_MITRE_LIMIT line widths gets the mitre, on the
+// corner's bisector and lw away from both edges. A straight run has no bisector and takes the
+// square offset across the edge that leaves. A sharper corner is bevelled.
+inline BandCorner JoinBandCorner(const Vec2D& dirIn, float arriveLen, const Vec2D& back,
+                                 float leaveLen, float lw) {
     auto across = [&] {
         const float ulen = back.GetMagnitude();
         return Vec2D(lw * -back.y / ulen, lw * back.x / ulen);
+    };
+    auto pair = [](BandCorner& c, const Vec2D& arriveA, const Vec2D& leaveA) {
+        c.arriveA = arriveA;
+        c.arriveB = Vec2D(-arriveA.x, -arriveA.y);
+        c.leaveA = leaveA;
+        c.leaveB = Vec2D(-leaveA.x, -leaveA.y);
     };
     BandCorner corner;
     const Vec2D b = dirIn + back;
     const float blen = b.GetMagnitude();
     if (blen > -OL_NEAR_ZERO && blen < OL_NEAR_ZERO) {
-        corner.arrive = corner.leave = across();
+        const Vec2D side = across();
+        pair(corner, side, side);
         return corner;
     }
 
@@ -48,13 +98,38 @@ inline BandCorner JoinBandCorner(const Vec2D& dirIn, const Vec2D& back, float lw
     }
     // The mitre reaches lw / |m| from the corner.
     const float m = dirIn.y * bn.x - dirIn.x * bn.y;
-    if (std::fabs(m) * OL_MITRE_LIMIT < 1.0f) {
-        corner.arrive = Vec2D(lw * dirIn.y, -lw * dirIn.x);
-        corner.leave = across();
-        corner.bevelled = true;
+    if (!(std::fabs(m) * OL_MITRE_LIMIT < 1.0f)) {
+        const Vec2D mitre(bn.x * lw / m, bn.y * lw / m);
+        pair(corner, mitre, mitre);
         return corner;
     }
-    corner.arrive = corner.leave = Vec2D(bn.x * lw / m, bn.y * lw / m);
+
+    pair(corner, Vec2D(lw * dirIn.y, -lw * dirIn.x), across());
+    // The sine of the turn toward the A side; its sign says where the inside is.
+    const float turnToA = back.y * dirIn.x - back.x * dirIn.y;
+    if (turnToA == 0.0f) {
+        corner.join = BandJoin::Reversal;
+        return corner;
+    }
+    corner.outerOnA = turnToA < 0.0f;
+
+    // The inner edges cross on the inner bisector, -b / blen, lw / sin(half the corner's
+    // angle) from the corner, which lies along each edge cos(half angle) times as far.
+    const float sinHalf = std::fabs(turnToA) / blen;
+    const float cosHalf = (1.0f + back.x * dirIn.x + back.y * dirIn.y) / blen;
+    const float shorter = arriveLen < leaveLen ? arriveLen : leaveLen;
+    if (lw * cosHalf > shorter * sinHalf) {
+        corner.join = BandJoin::Square;
+        return corner;
+    }
+    const float reach = lw / sinHalf;
+    const Vec2D inner(-b.x / blen * reach, -b.y / blen * reach);
+    corner.join = BandJoin::Inner;
+    if (corner.outerOnA) {
+        corner.arriveB = corner.leaveB = inner;
+    } else {
+        corner.arriveA = corner.leaveA = inner;
+    }
     return corner;
 }
 

@@ -256,20 +256,17 @@ void GfxRend::LineStripRender(const float* xs, const float* ys, int n, const Rgb
         glEnd();
     };
 
-    // The wedges of a bevelled corner p, from its centre out to each edge: between the end of
-    // the segment arriving (a1, b1) and the start of the one leaving (a2, b2).
-    auto softJoint = [&](int i, const Vec2D& p, const Vec2D& a1, const Vec2D& b1,
-                         const Vec2D& a2, const Vec2D& b2) {
-        glBegin(GL_QUAD_STRIP);
-        e1.Select();
-        vertex(a1);
-        vertex(a2);
+    // The outer wedge of a bevelled corner p, between the square end of the segment arriving
+    // and the square start of the one leaving: line colour at the corner, edge colour out on
+    // the band's edge. Where the two segments share an inner point their inner halves meet
+    // along the line from p to it, so the wedge is all that is left to fill.
+    auto softWedge = [&](int i, const Vec2D& p, const BandCorner& corner) {
+        glBegin(GL_TRIANGLES);
         cols[oneColour ? 0 : i].Select();
         vertex(p);
-        vertex(p);
-        e2.Select();
-        vertex(b1);
-        vertex(b2);
+        (corner.outerOnA ? e1 : e2).Select();
+        vertex(p + (corner.outerOnA ? corner.arriveA : corner.arriveB));
+        vertex(p + (corner.outerOnA ? corner.leaveA : corner.leaveB));
         glEnd();
     };
 
@@ -286,24 +283,22 @@ void GfxRend::LineStripRender(const float* xs, const float* ys, int n, const Rgb
         if (-OL_NEAR_ZERO < len && len < OL_NEAR_ZERO) continue;
         const Vec2D u(e.x / len, e.y / len);
 
-        const BandCorner corner = JoinBandCorner(d, u, lw);
-        const Vec2D a2 = p + corner.arrive, b2 = p - corner.arrive;
+        const BandCorner corner = JoinBandCorner(d, (p - prev).GetMagnitude(), u, len, lw);
         if (!softEdges) {
             if (!oneColour) cols[i].Select();
-            vertex(a2);
-            vertex(b2);
-            if (corner.bevelled) {
-                vertex(p + corner.leave);
-                vertex(p - corner.leave);
-            }
+            corner.StripPairs([&](const Vec2D& offsetA, const Vec2D& offsetB) {
+                vertex(p + offsetA);
+                vertex(p + offsetB);
+            });
         } else {
-            softSegment(i, p, a2, b2);
-            if (corner.bevelled) softJoint(i, p, a2, b2, p + corner.leave, p - corner.leave);
+            softSegment(i, p, p + corner.arriveA, p + corner.arriveB);
+            if (corner.join == BandJoin::Inner || corner.join == BandJoin::Square)
+                softWedge(i, p, corner);
         }
         prev = p;
         d = Vec2D(-u.x, -u.y);
-        a = p + corner.leave;
-        b = p - corner.leave;
+        a = p + corner.leaveA;
+        b = p + corner.leaveB;
     }
 
     const Vec2D last(xs[n - 1], ys[n - 1]);

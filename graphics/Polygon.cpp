@@ -94,15 +94,15 @@ void Poly::ExecDrawOutline() const {
 
         Vec2D u = d;
         u /= len;
-        const BandCorner corner = JoinBandCorner(dirIn, u, lw);
+        const BandCorner corner = JoinBandCorner(dirIn, (cur - prev).GetMagnitude(), u, len, lw);
 
         if (tex != nullptr) {
             texPos += len / static_cast<float>(tex->imgWidth);
             if (texPos > tex->rect.w) texPos = 0.0f;
         }
-        auto emit = [&](const Vec2D& offset) {
-            const Vec2D a = cur + offset;
-            const Vec2D bOut = cur - offset;
+        auto emit = [&](const Vec2D& offsetA, const Vec2D& offsetB) {
+            const Vec2D a = cur + offsetA;
+            const Vec2D bOut = cur + offsetB;
             if (tex != nullptr) {
                 glTexCoord2f(tex->rect.x + texPos, tex->rect.y);
                 glVertex2f(a.x, a.y);
@@ -113,9 +113,14 @@ void Poly::ExecDrawOutline() const {
                 glVertex2f(bOut.x, bOut.y);
             }
         };
-        // A bevelled corner takes two pairs at the same texture column.
-        emit(corner.arrive);
-        if (corner.bevelled) emit(corner.leave);
+        // A bevelled corner takes several pairs at the same texture column. The first corner
+        // is passed twice, opening and closing the band: its wedge is drawn when the band
+        // closes, so no pixel of it is blended twice.
+        if (k == 0 && corner.Bevelled()) {
+            emit(corner.leaveA, corner.leaveB);
+        } else {
+            corner.StripPairs(emit);
+        }
         prev = cur;
         dirIn = Vec2D(-u.x, -u.y);
     }

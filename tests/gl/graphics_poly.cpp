@@ -168,10 +168,18 @@ TEST_F(GraphicsPoly, ASharpCornerGetsALongMitreOnItsBisector) {
     EXPECT_TRUE(within);
 }
 
+// The distance from p to the segment from a to b.
+float ToSegment(const Vec2D& p, const Vec2D& a, const Vec2D& b) {
+    const Vec2D e = b - a, r = p - a;
+    const float t = std::clamp((e.x * r.x + e.y * r.y) / e.GetMagnitudeSquared(), 0.0f, 1.0f);
+    return std::hypot(r.x - t * e.x, r.y - t * e.y);
+}
+
 // Where a mitre would reach further than four line widths from its corner, the band ends
-// across the edge that arrives and starts again across the edge that leaves. At (300, 100)
-// the thin triangle turns back almost on itself: its mitre would reach thousands of pixels.
-// The narrow tip's mitre would reach 10 line widths.
+// across the edge that arrives and starts again across the edge that leaves on the outer
+// side; on the inner side both bands meet where their edges cross, inside the band, within a
+// width of both edges. At (300, 100) the thin triangle turns back almost on itself: its mitre
+// would reach thousands of pixels. The narrow tip's mitre would reach 10 line widths.
 TEST_F(GraphicsPoly, SharpCornersStayNearTheirPoints) {
     const std::vector<Vec2D> thin = {{100, 100}, {300, 100}, {100, 100.05f}};
     const std::vector<Vec2D> narrow = {{100, 290}, {200, 300}, {100, 310}};
@@ -205,10 +213,14 @@ TEST_F(GraphicsPoly, SharpCornersStayNearTheirPoints) {
         ASSERT_FALSE(prims.empty());
         for (const FbPrimitive& prim : prims) {
             for (const FbVertex& v : prim.v) {
-                float nearest = INFINITY;
+                float nearest = INFINITY, nearestEdge = INFINITY;
                 for (const Vec2D& p : c.points)
                     nearest = std::min(nearest, std::hypot(v.x - p.x, v.y - p.y));
-                EXPECT_LE(nearest, 4 * c.lw + 1e-3f) << "vertex " << v.x << ", " << v.y;
+                for (size_t i = 0; i + 1 < c.points.size(); ++i)
+                    nearestEdge = std::min(nearestEdge, ToSegment(Vec2D(v.x, v.y), c.points[i],
+                                                                  c.points[i + 1]));
+                EXPECT_TRUE(nearest <= 4 * c.lw + 1e-3f || nearestEdge <= c.lw + 1e-3f)
+                    << "vertex " << v.x << ", " << v.y;
             }
         }
         if (!c.thinInWhite) continue;
