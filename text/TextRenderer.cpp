@@ -298,6 +298,7 @@ bool TextRenderer::Load(GLYPH_FACE* face_, int w, int h, Rgba col, int italics_)
     rend = nullptr;
     color = col;
     face = face_;
+    faceId = face_->id;
     glyphGeneration = _gk_library_generation;
     GLYPH_REND* made = gk_create_renderer(face_, nullptr);
     if (made == nullptr) {
@@ -406,9 +407,9 @@ GLYPH_REND* TextRenderer::LiveRend() const {
 
 GLYPH_FACE* TextRenderer::LiveFace() const {
     if (glyphGeneration != _gk_library_generation) return nullptr;
-    // A renderer only ever loses the face it was made with when that face is unloaded.
-    if (rend != nullptr && rend->face != face) return nullptr;
-    return face;
+    // Asked of the library rather than of the renderer: a refused load keeps the face but has
+    // no renderer to lose it when the face is unloaded.
+    return _gk_face_is_alive(face, faceId) ? face : nullptr;
 }
 
 void TextRenderer::Print(const std::string& text, int x, int y) const {

@@ -164,6 +164,8 @@ private:
     bool useHinting = true;
     Rgba color;
     std::unique_ptr<Loader> pending;
+    // The id of `face` when it was stored: faces are known to the library by address and id.
+    int faceId = 0;
     // The glyph library's clean-up count when `face` and `rend` were made.
     uint64_t glyphGeneration = 0;
     // Never reused, so a queued copy can tell its source from a later object at its address.

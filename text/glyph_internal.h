@@ -187,6 +187,9 @@ const GLYPH_REMAP_ENTRY* _gk_face_remap_entry(const GLYPH_FACE* face, uint32_t c
 // Unmaps every entry, in every other face, that draws from the target face (before the target
 // goes away).
 void _gk_unmap_entries_targeting(const GLYPH_FACE* target);
+// Whether the face with this id is still loaded at this address. The id tells a face loaded
+// later into the memory of an unloaded one from the face that was there.
+bool _gk_face_is_alive(const GLYPH_FACE* face, int id);
 
 // Renders one glyph (with remapping and the undefined- and error-character fallbacks); the
 // renderer is not null. Enters the glyph into the renderer's index when it has one.

@@ -287,6 +287,14 @@ void gk_unload_face(GLYPH_FACE* face) {
     _gk_msg("font face <id:%d> unloaded\n", id);
 }
 
+bool _gk_face_is_alive(const GLYPH_FACE* face, int id) {
+    if (!face) return false;
+    for (const GLYPH_FACE* f = first_face; f; f = f->next) {
+        if (f == face) return f->id == id;
+    }
+    return false;
+}
+
 const char* gk_face_family(const GLYPH_FACE* face) {
     if (!face || !face->face || !face->face->family_name) return kUnavailable;
     return face->face->family_name;

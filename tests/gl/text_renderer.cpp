@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -340,6 +341,45 @@ TEST_F(TextOnScreen, AFaceUnloadedUnderAnObjectIsNeitherUsedNorHandedOn) {
 
     ASSERT_TRUE(font.Load(kArial, 20, 20, Rgba::WHITE, 0, true));
     EXPECT_EQ(PrintBoxes(font, "Hi", 10, 50).size(), 2u);
+}
+
+// Refuses every renderer the glyph library would make while it lives.
+struct NoRenderers {
+    NoRenderers() { _gk_calloc = [](size_t, size_t) -> void* { return nullptr; }; }
+    ~NoRenderers() { _gk_calloc = calloc; }
+    NoRenderers(const NoRenderers&) = delete;
+    NoRenderers& operator=(const NoRenderers&) = delete;
+};
+
+TEST_F(TextOnScreen, AFaceUnloadedAfterARefusedLoadIsNeitherUsedNorHandedOn) {
+    struct Refusal {
+        const char* what;
+        std::function<bool(TextRenderer&, GLYPH_FACE*)> load;
+    };
+    const Refusal refusals[] = {
+        {"a size the face cannot take",
+         [](TextRenderer& t, GLYPH_FACE* f) { return t.Load(f, 1 << 30, 12, Rgba::WHITE, 0); }},
+        {"no renderer made",
+         [](TextRenderer& t, GLYPH_FACE* f) {
+             const NoRenderers refused;
+             return t.Load(f, 20, 20, Rgba::WHITE, 0);
+         }},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        GLYPH_FACE* face = gk_load_face_from_file(txt::ArialPath().c_str(), 0);
+        ASSERT_NE(face, nullptr);
+        TextRenderer text;
+        ASSERT_FALSE(refusal.load(text, face));
+        EXPECT_EQ(text.GetFace(), face);
+
+        gk_unload_face(face);
+        EXPECT_EQ(text.GetFace(), nullptr);
+        EXPECT_FALSE(text.IsValid());
+        TextRenderer copy(text, 20, 20, Rgba::WHITE, 0);
+        EXPECT_FALSE(copy.IsValid());
+        EXPECT_EQ(copy.GetFace(), nullptr);
+    }
 }
 
 TEST_F(TextBeforeScreen, ALoadBeforeTheScreenIsQueuedAndRunsWithHintingOn) {
