@@ -2,7 +2,9 @@
 // The projectiles: three fired by the player's ship (base bullets, nova missiles, homing
 // missiles) and two fired by enemies (cross bullets, crab boss bullets). Each owns its movement,
 // lives in one of the game's two projectile lists and deals its damage in onCollide, through the
-// target's own modifyHp. None is targettable and none scores.
+// target's own modifyHp. None is targettable and none scores. None changes a ship but by
+// touching it: their updates move themselves and emit particles (the homing missile only reads
+// the ships), and their destructors only free their movements.
 #include "Rgba.h"
 #include "Unit.h"
 
@@ -23,6 +25,7 @@ public:
     bool isTargettable() const override { return false; }
     CollisionBox getCollisionBox() const override;
     ol::Rgba getColor() const override { return color; }
+    bool canChangeShips() const override { return false; }
 
     static const ol::Rgba color;
 };
@@ -45,6 +48,7 @@ public:
     bool isTargettable() const override { return false; }
     CollisionBox getCollisionBox() const override;
     ol::Rgba getColor() const override { return color; }
+    bool canChangeShips() const override { return false; }
 
     float getSpinAngle() const { return spinAngle; }
 
@@ -72,6 +76,7 @@ public:
     bool isTargettable() const override { return false; }
     CollisionBox getCollisionBox() const override;
     ol::Rgba getColor() const override { return color; }
+    bool canChangeShips() const override { return false; }
 
     static const ol::Rgba color;
 };
@@ -92,6 +97,7 @@ public:
     bool isTargettable() const override { return false; }
     CollisionBox getCollisionBox() const override;
     ol::Rgba getColor() const override { return color; }
+    bool canChangeShips() const override { return false; }
 
     // Also the colour of the ship's charging effect.
     static const ol::Rgba color;
@@ -117,6 +123,7 @@ public:
     bool isTargettable() const override { return false; }
     CollisionBox getCollisionBox() const override;
     ol::Rgba getColor() const override { return color; }
+    bool canChangeShips() const override { return false; }
 
     int getHomingDelay() const { return homingDelay; }
     bool isHoming() const { return homing; }

@@ -14,6 +14,7 @@
 #include "ParticleBox.h"
 #include "Player.h"
 #include "Rgba.h"
+#include "ShipBoxes.h"
 #include "TextRenderer.h"
 #include "Unit.h"
 
@@ -157,6 +158,19 @@ private:
     void passGameSecond();
     void runQuitDialog();
 
+    // The steps of handleBullets.
+    void handlePlayerBullets();
+    void handleEnemyBullets();
+    // One player projectile against the ships.
+    void hitShips(Unit& bullet);
+    // The ship walk of hitShips from s on; records the box of each ship it passes by while it
+    // has changed none, and returns whether it changed none (no hit, no deletion).
+    bool walkShips(std::list<Unit*>::iterator s, Unit& bullet, const CollisionBox& bulletBox);
+    void bulletHitsShip(Unit& bullet, Unit& ship);
+    // Deletes the projectile at it when it is dead or has left the battlefield (bursting in its
+    // colour when it left); returns the next element.
+    std::list<Unit*>::iterator dropIfSpent(std::list<Unit*>& list, std::list<Unit*>::iterator it);
+
     friend struct GameTestAccess;
 
     static Game* currentIstance;
@@ -184,4 +198,6 @@ private:
     // The phase-change sweep's position; 2000 and beyond mean no sweep.
     int sweepX = 2001;
     long spawnRounds = 0;
+    // The ships' boxes as the projectile pass last found them.
+    ShipBoxes shipBoxes;
 };

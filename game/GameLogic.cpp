@@ -1,13 +1,12 @@
 // One logic tick: effects, camera, every unit and their collisions, score, and the phase clock.
 // Every walk drops units through deleteUnitAt, which unlinks a unit before deleting it.
 #include <iterator>
-#include <typeinfo>
-#include <vector>
+#include <list>
 
-#include "Bullets.h"
 #include "Game.h"
 #include "Log.h"
 #include "Rgba.h"
+#include "ShipBoxes.h"
 #include "Utils.h"
 
 namespace {
@@ -16,28 +15,6 @@ namespace {
 // box once per projectile instead of twice.
 inline bool insideBattlefield(const CollisionBox& box) {
     return box.x1 > 0.0f && box.x2 < BATTLEFIELD_SIZE && box.y1 > 0.0f && box.y2 < BATTLEFIELD_SIZE;
-}
-
-// checkCollision's rule (strict overlap on both axes) without branches, for the projectile pass,
-// which tests every player projectile against every ship: the four comparisons have no side
-// effects, so evaluating all of them gives the same answer, and the unpredictable branches go.
-inline bool overlaps(const CollisionBox& a, const CollisionBox& b) {
-    return (a.x2 > b.x1) & (b.x2 > a.x1) & (a.y2 > b.y1) & (b.y2 > a.y1);
-}
-
-// A ship and its box as a walk of the projectile pass found it.
-struct ShipBox {
-    std::list<Unit*>::iterator ship;
-    CollisionBox box;
-};
-
-// One of the game's own projectile kinds: its update moves itself and emits particles, and its
-// destructor only frees its movement, so neither touches a ship.
-bool isPlainProjectile(const Unit& unit) {
-    const std::type_info& kind = typeid(unit);
-    return kind == typeid(PlayerBaseBullet) || kind == typeid(PlayerFollowMissile) ||
-           kind == typeid(PlayerNovaMissile) || kind == typeid(CrossBullet) ||
-           kind == typeid(CrabBossBullet);
 }
 
 }  // namespace
@@ -81,71 +58,73 @@ void Game::handleShips() {
 }
 
 void Game::handleBullets() {
-    // The boxes of the ships, in list order, as the last walk found them, while nothing can
-    // have changed them since: that walk hit nothing and deleted nothing, and since then only
-    // the game's own projectiles have run (they move themselves and emit particles, no more).
-    // A projectile's walk then only tests its box against these until the first overlap, and
-    // goes on from that ship as the full walk would; a full walk makes no other change.
-    static std::vector<ShipBox> known;
-    bool knownValid = false;
+    handlePlayerBullets();
+    handleEnemyBullets();
+}
 
+void Game::handlePlayerBullets() {
+    // The ship pass has just moved the ships.
+    shipBoxes.forget();
     for (auto b = playerBullets.begin(); b != playerBullets.end();) {
         Unit* const bullet = *b;
-        const bool plain = isPlainProjectile(*bullet);
-        if (!plain) knownValid = false;
+        // Boxes taken before such a unit's update or deletion are not to be trusted after it.
+        const bool changesShips = bullet->canChangeShips();
+        if (changesShips) shipBoxes.forget();
         bullet->update();
-        const CollisionBox bulletBox = bullet->getCollisionBox();
+        hitShips(*bullet);
+        if (changesShips) shipBoxes.forget();
+        b = dropIfSpent(playerBullets, b);
+    }
+}
 
-        auto s = ships.begin();
-        bool recording = true;
-        if (knownValid) {
-            std::size_t i = 0;
-            while (i < known.size() && !overlaps(bulletBox, known[i].box)) ++i;
-            if (i == known.size()) {
-                s = ships.end();
-            } else {
-                s = known[i].ship;
-                knownValid = false;
-                recording = false;
-            }
-        } else {
-            known.clear();
-        }
-        // A projectile goes only after the whole ship walk, so in the tick of its hit it also
-        // hits every further ship it overlaps.
-        while (s != ships.end()) {
-            Unit* const ship = *s;
-            CollisionBox shipBox = ship->getCollisionBox();
-            const bool hit = overlaps(bulletBox, shipBox);
-            if (hit) {
-                ship->onCollide(*bullet);
-                bullet->onCollide(*ship);
-                if (player.hasBuff(BUFF_VAMPIRISM)) player.modifyHp(5.0f);
-                // A hit may move the ship (a knock-back).
-                shipBox = ship->getCollisionBox();
-            }
-            if (!insideBattlefield(shipBox) || ship->isDead()) {
-                if (ship->isDead()) addToScore(ship->getScore(), ship->getX(), ship->getY());
-                s = deleteUnitAt(ships, s);
-                recording = false;
-            } else {
-                if (hit) recording = false;
-                if (recording) known.push_back({s, shipBox});
-                ++s;
-            }
-        }
-        if (recording) knownValid = plain;
+void Game::hitShips(Unit& bullet) {
+    const CollisionBox bulletBox = bullet.getCollisionBox();
+    auto from = ships.begin();
+    if (shipBoxes.areKnown()) {
+        // A walk from the front would pass the ships before the first overlap by unchanged, so
+        // it starts at that ship. With no overlap the projectile touches nothing and the boxes
+        // stay known; with one it hits that ship, so they are not known after it.
+        from = shipBoxes.firstOverlap(bulletBox, ships.end());
+        if (from == ships.end()) return;
+    }
+    shipBoxes.startRecording();
+    if (walkShips(from, bullet, bulletBox)) shipBoxes.confirm();
+}
 
-        const bool inside = bullet->isInsideBattlefield();
-        if (!inside || bullet->isDead()) {
-            if (!inside) particles.addExplosion(bullet->getX(), bullet->getY(), bullet->getColor());
-            b = deleteUnitAt(playerBullets, b);
-            if (!plain) knownValid = false;
+bool Game::walkShips(std::list<Unit*>::iterator s, Unit& bullet, const CollisionBox& bulletBox) {
+    bool unchanged = true;
+    // A projectile goes only after the whole walk, so in the tick of its hit it also hits every
+    // further ship it overlaps.
+    while (s != ships.end()) {
+        Unit* const ship = *s;
+        CollisionBox shipBox = ship->getCollisionBox();
+        if (boxesOverlap(bulletBox, shipBox)) {
+            bulletHitsShip(bullet, *ship);
+            unchanged = false;
+            // A hit may move the ship (a knock-back).
+            shipBox = ship->getCollisionBox();
+        }
+        if (!insideBattlefield(shipBox) || ship->isDead()) {
+            // Only a ship dead at this test scores, whichever projectile's hit left it so.
+            if (ship->isDead()) addToScore(ship->getScore(), ship->getX(), ship->getY());
+            s = deleteUnitAt(ships, s);
+            unchanged = false;
         } else {
-            ++b;
+            if (unchanged) shipBoxes.record(s, shipBox);
+            ++s;
         }
     }
+    return unchanged;
+}
 
+void Game::bulletHitsShip(Unit& bullet, Unit& ship) {
+    // The ship's contact damage first (it uses the projectile up), then the projectile's.
+    ship.onCollide(bullet);
+    bullet.onCollide(ship);
+    if (player.hasBuff(BUFF_VAMPIRISM)) player.modifyHp(5.0f);
+}
+
+void Game::handleEnemyBullets() {
     const CollisionBox playerBox = player.getCollisionBox();
     for (auto e = enemyBullets.begin(); e != enemyBullets.end();) {
         Unit* const bullet = *e;
@@ -154,14 +133,17 @@ void Game::handleBullets() {
             player.onCollide(*bullet);
             bullet->onCollide(player);
         }
-        const bool inside = bullet->isInsideBattlefield();
-        if (!inside || bullet->isDead()) {
-            if (!inside) particles.addExplosion(bullet->getX(), bullet->getY(), bullet->getColor());
-            e = deleteUnitAt(enemyBullets, e);
-        } else {
-            ++e;
-        }
+        e = dropIfSpent(enemyBullets, e);
     }
+}
+
+std::list<Unit*>::iterator Game::dropIfSpent(std::list<Unit*>& list, std::list<Unit*>::iterator it) {
+    Unit* const bullet = *it;
+    const bool inside = bullet->isInsideBattlefield();
+    if (inside && !bullet->isDead()) return std::next(it);
+    // Spent by a hit, it has burst already if its kind does.
+    if (!inside) particles.addExplosion(bullet->getX(), bullet->getY(), bullet->getColor());
+    return deleteUnitAt(list, it);
 }
 
 void Game::handlePowerups() {

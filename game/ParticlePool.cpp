@@ -1,24 +1,26 @@
 // The slots of the small particle kinds: 64 bytes, cache-line aligned, taken from blocks that
 // are never given back, and reused last-freed first. Main thread only, like every particle.
+//
+// The pool is the same in every build. Under AddressSanitizer it tells the sanitizer which
+// slots hold a particle: a slot is poisoned from the moment its block is carved until it is
+// handed out, and again from its particle's deletion on, so a particle used after its deletion
+// (or a slot read that was never handed out) is still reported, as "use-after-poison".
 #include <cstdint>
 #include <new>
 
 #include "Particle.h"
 
-// The sanitizers see each particle as its own allocation, so they still catch a particle used
-// after its deletion.
-#if defined(__SANITIZE_ADDRESS__)
-#define OL_PARTICLE_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OL_PARTICLE_POOL 0
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+// Its poisoning macros do nothing in a build without AddressSanitizer.
+#include <sanitizer/asan_interface.h>
 #endif
 #endif
-#ifndef OL_PARTICLE_POOL
-#define OL_PARTICLE_POOL 1
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
 #endif
 
-#if OL_PARTICLE_POOL
 namespace {
 
 constexpr std::size_t SLOT_SIZE = 64;
@@ -35,7 +37,8 @@ struct BlockHeader {
 };
 
 // Plain pointers, constant-initialised and never destroyed: particles are deleted during the
-// exit-time destruction of other statics, whose order against this file's is unknown.
+// exit-time destruction of other statics, whose order against this file's is unknown. For the
+// same reason the blocks are never returned to the system allocator.
 FreeSlot* freeSlots = nullptr;
 BlockHeader* blocks = nullptr;
 
@@ -51,6 +54,9 @@ void addBlock() {
         slot->next = freeSlots;
         freeSlots = slot;
     }
+    // Everything but the header waits poisoned, the first slot's unused rest included.
+    ASAN_POISON_MEMORY_REGION(block + sizeof(BlockHeader),
+                              SLOT_SIZE * SLOTS_PER_BLOCK - sizeof(BlockHeader));
 }
 
 }  // namespace
@@ -59,6 +65,9 @@ void* Particle::operator new(std::size_t size) {
     if (size > SLOT_SIZE) return ::operator new(size);
     if (freeSlots == nullptr) addBlock();
     FreeSlot* const slot = freeSlots;
+    // The particle's own bytes only: the rest of the slot stays poisoned, so reading past the
+    // particle's end is reported too.
+    ASAN_UNPOISON_MEMORY_REGION(slot, size);
     freeSlots = slot->next;
     return slot;
 }
@@ -69,15 +78,9 @@ void Particle::operator delete(void* slot, std::size_t size) {
         ::operator delete(slot);
         return;
     }
+    // The link is written while the particle's bytes are still open, then the whole slot closes.
     auto* const free = static_cast<FreeSlot*>(slot);
     free->next = freeSlots;
     freeSlots = free;
+    ASAN_POISON_MEMORY_REGION(slot, SLOT_SIZE);
 }
-
-#else
-
-void* Particle::operator new(std::size_t size) { return ::operator new(size); }
-
-void Particle::operator delete(void* slot, std::size_t) { ::operator delete(slot); }
-
-#endif

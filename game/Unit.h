@@ -36,6 +36,10 @@ public:
     virtual bool isTargettable() const = 0;
     virtual CollisionBox getCollisionBox() const = 0;
     virtual ol::Rgba getColor() const = 0;
+    // Can this unit change an enemy ship (move, harm, add or delete one) other than by touching
+    // it: in its update or as it is deleted? The projectile pass reuses the ships' boxes across
+    // the units that cannot.
+    virtual bool canChangeShips() const { return true; }
 
     float getX() const { return x; }
     float getY() const { return y; }
