@@ -30,6 +30,22 @@ std::string ExecutableFolder() {
     return path.substr(0, path.rfind('/') + 1);
 }
 
+// What a child gtest run said about its failures, without gtest's bracketed progress and
+// summary lines: ctest takes a test whose output holds the skip tag of those lines for a
+// skipped test, even when it failed, so a child that skipped would hide this test's failure.
+std::string ChildFailureLines(const std::string& output) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        end = end == std::string::npos ? output.size() : end + 1;
+        const std::string line = output.substr(start, end - start);
+        if (line.rfind("[  FAILED  ]", 0) == 0 || line.rfind('[', 0) != 0) kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 void DrawQuad(float x, float y, float w, float h) {
     glBegin(GL_QUADS);
     glVertex2f(x, y);
@@ -134,8 +150,9 @@ TEST(ProgramFolder, ALongInstallPathIsKeptWhole) {
     ASSERT_EQ(system(("cp " + ExecutableFolder() + "/gl_graphics_setup " + copy).c_str()), 0);
     const olt::ProcessResult run = olt::RunProcess(
         {copy, "--gtest_filter=ScreenSetUp.RelativePathsResolveAgainstTheExecutablesFolder"});
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << ChildFailureLines(run.output);
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos)
+        << ChildFailureLines(run.output);
 }
 
 TEST_F(ScreenSetUp, ExtensionQueryAgainstTheRealString) {
