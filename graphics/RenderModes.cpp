@@ -6,6 +6,9 @@
 #include <allegro.h>
 #include <alleggl.h>
 
+#include <typeinfo>
+#include <utility>
+
 #include "Bitmap.h"
 #include "Log.h"
 #include "Transforms.h"
@@ -60,7 +63,19 @@ void RenderMode::PrimarySetTexCoord(ETexCoord corner, OlRectangle<float>&, OlTex
     }
 }
 
-MultiMode RenderMode::operator+(const RenderMode& other) const { return MultiMode(*this, other); }
+MultiMode RenderMode::operator+(const RenderMode& other) const& { return MultiMode(*this, other); }
+
+MultiMode RenderMode::operator+(RenderMode&& other) const& {
+    return MultiMode(*this, std::move(other));
+}
+
+MultiMode RenderMode::operator+(const RenderMode& other) && {
+    return MultiMode(std::move(*this), other);
+}
+
+MultiMode RenderMode::operator+(RenderMode&& other) && {
+    return MultiMode(std::move(*this), std::move(other));
+}
 
 // --- TintMode -----------------------------------------------------------------------------
 
@@ -198,26 +213,91 @@ OlTexCoords GradientMode::GetTexCoords(OlTexCoords texCoords) const {
 
 // --- MultiMode ----------------------------------------------------------------------------
 
-MultiMode::MultiMode(const RenderMode& a, const RenderMode& b)
-    : first(nullptr), second(nullptr), ownFirst_(a.Clone()), ownSecond_(b.Clone()) {
-    first = ownFirst_ ? ownFirst_.get() : &a;
-    second = ownSecond_ ? ownSecond_.get() : &b;
+namespace {
+
+// What a moved-from combination refers to: a mode that changes nothing.
+const RenderMode& NoChange() {
+    static const RenderMode nothing;
+    return nothing;
 }
 
-MultiMode::MultiMode(const MultiMode& other) : MultiMode(*other.first, *other.second) {}
+}  // namespace
 
+MultiMode::MultiMode(const RenderMode& a, Kept keptA, const RenderMode& b, Kept keptB)
+    : first(keptA ? keptA.get() : &a),
+      second(keptB ? keptB.get() : &b),
+      keptFirst_(std::move(keptA)),
+      keptSecond_(std::move(keptB)) {}
+
+MultiMode::MultiMode(const RenderMode& a, const RenderMode& b)
+    : MultiMode(a, nullptr, b, nullptr) {}
+
+MultiMode::MultiMode(RenderMode&& a, const RenderMode& b)
+    : MultiMode(a, Keep(std::move(a)), b, nullptr) {}
+
+MultiMode::MultiMode(const RenderMode& a, RenderMode&& b)
+    : MultiMode(a, nullptr, b, Keep(std::move(b))) {}
+
+MultiMode::MultiMode(RenderMode&& a, RenderMode&& b)
+    : MultiMode(a, Keep(std::move(a)), b, Keep(std::move(b))) {}
+
+MultiMode::MultiMode(const MultiMode& other)
+    : RenderMode(other),
+      first(other.first),
+      second(other.second),
+      keptFirst_(CopyKept(first, other.keptFirst_)),
+      keptSecond_(CopyKept(second, other.keptSecond_)) {}
+
+MultiMode::MultiMode(MultiMode&& other) noexcept
+    : RenderMode(other),
+      first(other.first),
+      second(other.second),
+      keptFirst_(std::move(other.keptFirst_)),
+      keptSecond_(std::move(other.keptSecond_)) {
+    other.first = &NoChange();
+    other.second = &NoChange();
+}
+
+// Through a full copy or move first, so that parts this combination keeps die only after
+// other has been read, even when other is one of them.
 MultiMode& MultiMode::operator=(const MultiMode& other) {
-    if (this != &other) {
-        MultiMode copy(other);
-        ownFirst_ = std::move(copy.ownFirst_);
-        ownSecond_ = std::move(copy.ownSecond_);
-        first = copy.first;
-        second = copy.second;
-    }
+    MultiMode copy(other);
+    Swap(copy);
+    return *this;
+}
+
+MultiMode& MultiMode::operator=(MultiMode&& other) noexcept {
+    MultiMode taken(std::move(other));
+    Swap(taken);
     return *this;
 }
 
 MultiMode::~MultiMode() = default;
+
+void MultiMode::Swap(MultiMode& other) noexcept {
+    std::swap(first, other.first);
+    std::swap(second, other.second);
+    keptFirst_.swap(other.keptFirst_);
+    keptSecond_.swap(other.keptSecond_);
+}
+
+MultiMode::Kept MultiMode::Keep(RenderMode&& mode) { return std::move(mode).TakeOver(); }
+
+// A part that other refers to stays referred to. A kept part of a class that cannot copy
+// itself (only a caller's own class can be one) is referred to as well, as any such mode is.
+MultiMode::Kept MultiMode::CopyKept(const RenderMode*& part, const Kept& kept) {
+    if (!kept || part != kept.get()) return nullptr;
+    Kept copy = kept->Clone();
+    if (copy) part = copy.get();
+    return copy;
+}
+
+// A combination of the layer's own class hands over its parts, which keeps a chain of
+// temporaries ((a + b) + c) + d from copying its inner parts again at every step.
+std::unique_ptr<RenderMode> MultiMode::TakeOver() && {
+    if (typeid(*this) != typeid(MultiMode)) return Clone();
+    return std::make_unique<MultiMode>(std::move(*this));
+}
 
 void MultiMode::Select() const {
     first->Select();

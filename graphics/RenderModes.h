@@ -24,8 +24,8 @@ enum ETexCoord : int32_t {
     OL_TC_BOTTOM_LEFT = 3,
 };
 
-// The base mode changes nothing. Modes are passed by reference; a combination keeps copies of
-// its parts and deletes them through this base, hence the virtual destructor.
+// The base mode changes nothing. Modes are passed by reference; a combination may own copies
+// of temporary parts and deletes them through this base, hence the virtual destructor.
 class RenderMode {
 public:
     RenderMode() = default;
@@ -55,10 +55,22 @@ public:
     // Clone): a combination then refers to the object, which must outlive its use.
     virtual std::unique_ptr<RenderMode> Clone() const { return CopyOf(*this); }
 
-    // Both modes, this one first, as a combination that holds copies of both.
-    MultiMode operator+(const RenderMode& other) const;
+    // Both modes, this one first. A named mode is referred to, so the combination follows
+    // later changes to it and it must outlive the combination's use; a temporary one (the
+    // inner a + b of (a + b) + c, or a mode built in the call) would die at the end of the
+    // statement, so the combination keeps it.
+    MultiMode operator+(const RenderMode& other) const&;
+    MultiMode operator+(RenderMode&& other) const&;
+    MultiMode operator+(const RenderMode& other) &&;
+    MultiMode operator+(RenderMode&& other) &&;
 
 protected:
+    friend class MultiMode;
+
+    // This temporary mode taken over by a combination: a copy unless the class can give up
+    // what it holds (a combination hands over the parts it owns instead of copying them).
+    virtual std::unique_ptr<RenderMode> TakeOver() && { return Clone(); }
+
     // A copy of mode when Mode is its whole class; null for an object of a class derived from
     // Mode, which a copy as a Mode would cut short.
     template <class Mode>
@@ -149,7 +161,8 @@ public:
 };
 
 // Shades the image with a colour per corner. The blit points at this object's colours, so it
-// must outlive the blit (a combination's copy does, as long as the combination lives).
+// must outlive the blit (a temporary one kept by a combination does, as long as the
+// combination lives).
 class GradientMode : public RenderMode {
 public:
     GradientMode(Rgba topLeft, Rgba topRight, Rgba bottomRight, Rgba bottomLeft)
@@ -160,16 +173,23 @@ public:
     Rgba cornerColors[4];  // in ETexCoord order
 };
 
-// Two modes applied in order (first, then second). It holds copies of both, so a combination
-// stays usable as long as it lives, whatever happens to the modes it was made from: (a + b) + c
-// copies the temporary a + b, with its own copies of a and b. A mode whose class does not copy
-// itself (see Clone) is referred to instead and must outlive the combination's use.
+// Two modes applied in order (first, then second). A named part is referred to, as it is
+// (later changes to it show in the combination, and it must outlive the combination's use);
+// a temporary part is kept by the combination, so (a + b) + c held in a variable keeps its
+// inner a + b. A temporary of a class that does not copy itself (see Clone) cannot be kept
+// and is referred to: such a combination is usable only within the statement that makes it.
 class MultiMode : public RenderMode {
 public:
     MultiMode(const RenderMode& first, const RenderMode& second);
-    // Copies hold copies of their own.
+    MultiMode(RenderMode&& first, const RenderMode& second);
+    MultiMode(const RenderMode& first, RenderMode&& second);
+    MultiMode(RenderMode&& first, RenderMode&& second);
+    // A copy refers to the same named parts and holds copies of the parts this one keeps.
     MultiMode(const MultiMode& other);
+    // The kept parts change hands; the moved-from combination is left changing nothing.
+    MultiMode(MultiMode&& other) noexcept;
     MultiMode& operator=(const MultiMode& other);
+    MultiMode& operator=(MultiMode&& other) noexcept;
     ~MultiMode() override;
 
     // Selects first, then second; unselects in the same order.
@@ -182,13 +202,25 @@ public:
     OlTexCoords GetTexCoords(OlTexCoords texCoords) const override;
     std::unique_ptr<RenderMode> Clone() const override { return CopyOf(*this); }
 
-    // The two parts: this combination's own copies (or the modes referred to).
+    // The two parts: the modes referred to, or the combination's own.
     const RenderMode* first;
     const RenderMode* second;
 
+protected:
+    std::unique_ptr<RenderMode> TakeOver() && override;
+
 private:
-    std::unique_ptr<RenderMode> ownFirst_;
-    std::unique_ptr<RenderMode> ownSecond_;
+    // What the combination keeps of one part: nothing for a named part, or its own object.
+    using Kept = std::unique_ptr<RenderMode>;
+    static Kept Keep(RenderMode&& mode);
+    // For a copy: when part is the kept object, a copy of it, with part pointed at the copy;
+    // otherwise nothing, and part goes on referring to what it refers to.
+    static Kept CopyKept(const RenderMode*& part, const Kept& kept);
+    MultiMode(const RenderMode& first, Kept keptFirst, const RenderMode& second, Kept keptSecond);
+    void Swap(MultiMode& other) noexcept;
+
+    Kept keptFirst_;
+    Kept keptSecond_;
 };
 
 }  // namespace ol

@@ -22,6 +22,7 @@ public:
     static bool IsProgramSetUp() { return programIsSetUp; }
     // While false, image and font loads are queued.
     static bool IsScreenSetUp() { return screenIsSetUp; }
+    // Empty when the program's path could not be known whole (the log says why).
     static std::string GetExecutablePath() { return executablePath; }
     // Relative paths are taken against the executable's folder; absolute ones come back as is.
     static std::string ToAbsolutePathname(std::string path);

@@ -3,9 +3,13 @@
 #include <allegro.h>
 #include <alleggl.h>
 
-#include <climits>
-#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Canvas.h"
 #include "GlDriver.h"
@@ -28,6 +32,22 @@ std::string ExecutableFolder() {
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     std::string path(buffer, n > 0 ? static_cast<size_t>(n) : 0);
     return path.substr(0, path.rfind('/') + 1);
+}
+
+// What a child gtest run said about its failures, without gtest's bracketed progress and
+// summary lines: ctest takes a test whose output holds the skip tag of those lines for a
+// skipped test, even when it failed, so a child that skipped would hide this test's failure.
+std::string ChildFailureLines(const std::string& output) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        end = end == std::string::npos ? output.size() : end + 1;
+        const std::string line = output.substr(start, end - start);
+        if (line.rfind("[  FAILED  ]", 0) == 0 || line.rfind('[', 0) != 0) kept += line;
+        start = end;
+    }
+    return kept;
 }
 
 void DrawQuad(float x, float y, float w, float h) {
@@ -117,6 +137,8 @@ TEST_F(ScreenSetUp, RelativePathsResolveAgainstTheExecutablesFolder) {
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(ol::Setup::GetExecutablePath(), folder);
     EXPECT_EQ(ol::Setup::ToAbsolutePathname("Gfx/a.png"), folder + "Gfx/a.png");
+    const std::string parent = folder.substr(0, folder.rfind('/', folder.size() - 2) + 1);
+    EXPECT_EQ(ol::Setup::ToAbsolutePathname("../Gfx/./a.png"), parent + "Gfx/a.png");
     EXPECT_EQ(ol::Setup::ToAbsolutePathname("/tmp/elsewhere/b.png"), "/tmp/elsewhere/b.png");
     // The working directory is a scratch folder, never the executable's.
     char cwd[PATH_MAX];
@@ -125,17 +147,57 @@ TEST_F(ScreenSetUp, RelativePathsResolveAgainstTheExecutablesFolder) {
 }
 
 // A program installed deep in the file system still finds its folder: the path test above,
-// run again by a copy of this program whose folder name is far longer than a short buffer.
+// run again by a copy of this program whose folder name is longer than 1.5 KiB, past the
+// 1 KiB at which Allegro's own answer is cut.
 TEST(ProgramFolder, ALongInstallPathIsKeptWhole) {
     std::string folder = ".";
-    for (char c : {'a', 'b', 'c'}) folder += "/" + std::string(250, c);
+    for (char c : {'a', 'b', 'c', 'd', 'e', 'f'}) folder += "/" + std::string(250, c);
     ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
     const std::string copy = folder + "/copy";
     ASSERT_EQ(system(("cp " + ExecutableFolder() + "/gl_graphics_setup " + copy).c_str()), 0);
     const olt::ProcessResult run = olt::RunProcess(
         {copy, "--gtest_filter=ScreenSetUp.RelativePathsResolveAgainstTheExecutablesFolder"});
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << ChildFailureLines(run.output);
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos)
+        << ChildFailureLines(run.output);
+}
+
+// A folder too long for the system to name (over 4 KiB, reached through two symbolic links,
+// since no path given to the system may be that long) cannot be known whole: the layer says
+// so in its log and records no folder rather than a wrong one. The same test, run by a copy
+// of this program inside that folder, makes the check.
+TEST(ProgramFolder, AFolderTooLongToNameIsLoggedNotGuessed) {
+    if (getenv("OL_CHECK_UNNAMEABLE_FOLDER") != nullptr) {
+        ASSERT_TRUE(ol::Setup::SetupProgram(false, false, false));
+        EXPECT_EQ(ol::Setup::GetExecutablePath(), "");
+        EXPECT_EQ(olt::ReadLines("layer.log"),
+                  (std::vector<std::string>{
+                      "Graphics layer started up succesfully",
+                      "ERROR: The program's own path could not be read whole (File name too "
+                      "long), so relative paths are not resolved against its folder"}));
+        return;
+    }
+    // Nine folders of 250 characters behind each link: "s" holds the first nine, "s/t" the rest.
+    std::string first, second;
+    for (int i = 0; i < 18; ++i) {
+        std::string& chain = i < 9 ? first : second;
+        chain += (chain.empty() ? "" : "/") + std::string(250, static_cast<char>('a' + i));
+        ASSERT_EQ(mkdir((i < 9 ? chain : "s/" + chain).c_str(), 0755), 0) << i;
+        if (i == 8) {
+            ASSERT_EQ(symlink(first.c_str(), "s"), 0);
+        }
+    }
+    ASSERT_EQ(symlink(second.c_str(), "s/t"), 0);
+    ASSERT_EQ(system(("cp " + ExecutableFolder() + "gl_graphics_setup s/t/copy").c_str()), 0);
+    ASSERT_EQ(setenv("OL_CHECK_UNNAMEABLE_FOLDER", "1", 1), 0);
+    // Allegro, unable to read the program's path, asks "ps", which hangs with the sanitizer
+    // build's preload; the copy opens no display, so it needs none.
+    ASSERT_EQ(unsetenv("LD_PRELOAD"), 0);
+    const olt::ProcessResult run = olt::RunProcess(
+        {"s/t/copy", "--gtest_filter=ProgramFolder.AFolderTooLongToNameIsLoggedNotGuessed"});
+    EXPECT_EQ(run.exitStatus, 0) << ChildFailureLines(run.output);
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos)
+        << ChildFailureLines(run.output);
 }
 
 TEST_F(ScreenSetUp, ExtensionQueryAgainstTheRealString) {

@@ -2,7 +2,9 @@
 // area, how combined modes chain, and the errors logged for values out of range.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RenderModes.h"
@@ -195,6 +197,68 @@ TEST(RenderModeTest, CombinedModesRunInOrder) {
     const Recorder x(log, "x", false), y(log, "y", false);
     log.clear();
     EXPECT_FALSE((x + y).SetsTexCoords());
+}
+
+// A combination refers to the named modes it was made of, so a clip animated frame by frame
+// shows through it; only the temporary inner a + b of (a + b) + c is its own, and a copy gets
+// a copy of that one and keeps referring to the named modes.
+TEST(RenderModeTest, CombinationsFollowTheNamedModesTheyWereMadeOf) {
+    const OlTextureInfo info = Info();
+    ol::TintMode tint(ol::Rgba::RED);
+    ol::FlippedMode flip(ol::FlippedMode::HORIZONTAL);
+    ol::ClippedMode clip(0, 0, 30, 15);
+    const ol::MultiMode both = flip + clip;
+    auto three = std::make_unique<ol::MultiMode>((tint + flip) + clip);
+    EXPECT_EQ(both.first, &flip);
+    EXPECT_EQ(both.second, &clip);
+    EXPECT_EQ(three->second, &clip);
+    const auto* inner = dynamic_cast<const ol::MultiMode*>(three->first);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->first, &tint);
+    EXPECT_EQ(inner->second, &flip);
+
+    const ol::MultiMode copied(*three);
+    ol::MultiMode assigned = ol::RenderMode() + ol::RenderMode();
+    assigned = *three;
+    EXPECT_NE(copied.first, three->first);
+    EXPECT_NE(assigned.first, three->first);
+    EXPECT_EQ(copied.second, &clip);
+    ol::MultiMode moved(std::move(assigned));
+
+    // The next frame: the named modes change, and the original three is gone.
+    clip.clipArea = OlRectangle<float>(10, 20, 30, 15);
+    flip.flipping = ol::FlippedMode::VERTICAL;
+    const ol::MultiMode original = std::move(*three);
+    three.reset();
+
+    const struct {
+        const char* name;
+        const ol::MultiMode& mode;
+    } cases[] = {{"flip + clip", both},
+                 {"(tint + flip) + clip", original},
+                 {"its copy", copied},
+                 {"its assigned copy, moved", moved}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OlRectangle<float> q = c.mode.GetRenderRect(OlRectangle<float>(0, 0, 100, 60));
+        EXPECT_EQ(q.x, 10.0f);
+        EXPECT_EQ(q.y, 20.0f);
+        EXPECT_EQ(q.w, 30.0f);
+        EXPECT_EQ(q.h, 15.0f);
+        const OlTexCoords t = c.mode.GetTexCoords(OlTexCoords(info));
+        EXPECT_EQ(t.areaLeft, 10.0f);
+        EXPECT_EQ(t.areaRight, 40.0f);
+        EXPECT_EQ(t.areaTop, 20.0f);
+        EXPECT_EQ(t.areaBottom, 35.0f);
+        EXPECT_FALSE(t.flipH);
+        EXPECT_TRUE(t.flipV);
+    }
+
+    // What a combination was moved from changes nothing.
+    const OlRectangle<float> q = assigned.GetRenderRect(OlRectangle<float>(0, 0, 100, 60));
+    EXPECT_EQ(q.x, 0.0f);
+    EXPECT_EQ(q.w, 100.0f);
+    EXPECT_FALSE(assigned.GetTexCoords(OlTexCoords(info)).flipV);
 }
 
 TEST(RenderModeTest, ValuesOutOfRangeLogAndChangeNothing) {
