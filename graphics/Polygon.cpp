@@ -83,11 +83,19 @@ void Poly::ExecDrawOutline() const {
         tex = &outlineTexture->GetTextureInfo();
     }
 
+    bool opened = false;
     glBegin(GL_QUAD_STRIP);
     for (std::size_t k = 0; k <= n; ++k) {
         const Vec2D cur = vertices[k % n];
-        const Vec2D next = vertices[(k + 1) % n];
         if (SamePoint(cur, prev)) continue;
+        // The band closes at the first corner. When the corner after it repeats it, the band
+        // opened at that repeat instead, and the edge leaving the first corner starts at the
+        // first corner that lies apart: without it the closing pair, and with it the band's
+        // last edge, would be lost. (`last` exists, so the search ends.)
+        std::size_t after = k + 1;
+        if (k == n)
+            while (NearZero((cur - vertices[after % n]).GetMagnitude())) ++after;
+        const Vec2D next = vertices[after % n];
         const Vec2D d = cur - next;
         const float len = d.GetMagnitude();
         if (NearZero(len)) continue;
@@ -116,11 +124,12 @@ void Poly::ExecDrawOutline() const {
         // A bevelled corner takes several pairs at the same texture column. The first corner
         // is passed twice, opening and closing the band: its wedge is drawn when the band
         // closes, so no pixel of it is blended twice.
-        if (k == 0 && corner.Bevelled()) {
+        if (!opened && corner.Bevelled()) {
             emit(corner.leaveA, corner.leaveB);
         } else {
             corner.StripPairs(emit);
         }
+        opened = true;
         prev = cur;
         dirIn = Vec2D(-u.x, -u.y);
     }

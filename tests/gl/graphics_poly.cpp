@@ -110,14 +110,27 @@ TEST_F(GraphicsPoly, AFilledConvexPolygonCoversItsInsideOnly) {
 }
 
 TEST_F(GraphicsPoly, AThickOutlineIsABandOfTheWidthToEachSideOfEveryEdge) {
-    Poly p = Make({{200, 200}, {240, 200}, {240, 240}, {200, 240}});
-    p.SetLineWidth(3.0f);
-    p.DrawOutline(ol::Rgba::WHITE);
-    for (const int x : {198, 201, 238, 241}) EXPECT_TRUE(Lit(x, 220)) << x;
-    for (const int x : {195, 204, 220, 236, 244}) EXPECT_TRUE(Dark(x, 220)) << x;
-    EXPECT_TRUE(Lit(198, 198)) << "the mitred outer corner";
-    EXPECT_TRUE(Lit(242, 242));
-    EXPECT_TRUE(Dark(195, 195));
+    struct Case {
+        const char* name;
+        std::vector<Vec2D> points;
+    } cases[] = {
+        {"square", {{200, 200}, {240, 200}, {240, 240}, {200, 240}}},
+        // The band opens at the repeat and must still close with the edge back to the first.
+        {"first corner repeated", {{200, 200}, {200, 200}, {240, 200}, {240, 240}, {200, 240}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ol::Canvas::Fill(ol::Rgba::BLACK);
+        Poly p = Make(c.points);
+        p.SetLineWidth(3.0f);
+        p.DrawOutline(ol::Rgba::WHITE);
+        for (const int x : {198, 201, 238, 241}) EXPECT_TRUE(Lit(x, 220)) << x;
+        for (const int y : {198, 201, 238, 241}) EXPECT_TRUE(Lit(220, y)) << y;
+        for (const int x : {195, 204, 220, 236, 244}) EXPECT_TRUE(Dark(x, 220)) << x;
+        EXPECT_TRUE(Lit(198, 198)) << "the mitred outer corner";
+        EXPECT_TRUE(Lit(242, 242));
+        EXPECT_TRUE(Dark(195, 195));
+    }
 }
 
 TEST_F(GraphicsPoly, MitredBandCornersStandTheWidthFromBothEdges) {
