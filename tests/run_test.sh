@@ -26,12 +26,22 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/oltest.XXXXXX")
 xlog=$(mktemp "${TMPDIR:-/tmp}/oltest-xvfb.XXXXXX")
 xpid=""
+tpid=""
+# Every way out goes through here: the test's end, its failure, and a signal (the traps below
+# turn each into an exit). The test goes first together with whatever it started and left
+# behind (the game, X tools), all in the test's own process group; then the X server.
+# A time-out of ctest kills with SIGKILL, which no trap sees, but ctest then kills every
+# descendant of this script itself.
 cleanup() {
+  if [ -n "$tpid" ]; then kill -KILL -- "-$tpid" 2>/dev/null; wait "$tpid" 2>/dev/null; fi
   if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; fi
   rm -f "$xlog"
   [ -n "${OL_KEEP_TMP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 cd "$work" || exit 1
 
 # A private X server on a display number it picks itself (-displayfd: the number is claimed by
@@ -50,10 +60,18 @@ private_display() {
   export DISPLAY=":$num"
 }
 
+# The test runs in a session (and so a process group) of its own, waited for in the background,
+# so that a signal reaches the traps at once and the cleanup can end the whole group.
+run() {
+  setsid "$@" &
+  tpid=$!
+  wait "$tpid"
+}
+
 case "$mode" in
-  unit) unset DISPLAY; "$@" ;;
-  gl)   [ -n "${DISPLAY:-}" ] || private_display; "${preload[@]}" "$@" ;;
-  e2e)  private_display; "${preload[@]}" "$@" ;;
+  unit) unset DISPLAY; run "$@" ;;
+  gl)   [ -n "${DISPLAY:-}" ] || private_display; run "${preload[@]}" "$@" ;;
+  e2e)  private_display; run "${preload[@]}" "$@" ;;
   *)    echo "run_test.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
 rc=$?

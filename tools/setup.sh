@@ -44,16 +44,38 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
+# The shared X server of run_tests. It is stopped on every way out: a red ctest ends the script
+# through set -e, and an interrupted one through the signal traps, both by way of the EXIT trap.
+xvfb_pid=""
+stop_display() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  fi
+}
+trap stop_display EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 run_tests() {  # run_tests DIR
   # One shared display for the drawing tests; end-to-end tests start their own. The server
   # picks a free display number and writes it once it accepts clients; -noreset keeps it from
   # resetting (and refusing clients) each time its last client leaves.
-  local xfd disp
+  local xfd disp status=0
   exec {xfd}< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
-  local xpid=$!
-  trap 'kill $xpid 2>/dev/null || true' RETURN
-  read -r -t 120 disp <&"$xfd" && [ -n "$disp" ] || { echo "Xvfb did not start"; return 1; }
-  DISPLAY=":$disp" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300
+  xvfb_pid=$!
+  if ! read -r -t 120 disp <&"$xfd" || [ -z "$disp" ]; then
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
+  exec {xfd}<&-
+  # --no-tests=error: a build configured without its tests must not pass as green.
+  DISPLAY=":$disp" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300 --no-tests=error ||
+    status=$?
+  stop_display
+  return "$status"
 }
 
 case "$what" in

@@ -1,6 +1,7 @@
 #pragma once
 // Driving the running game from its title to a run, the quit dialog and back. Every key is held
 // until what it must do shows in the log or on the screen, so a slow frame never loses a press.
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -8,6 +9,10 @@
 #include "TestSupport.h"
 
 namespace e2e {
+
+// How long any wait for the game may take: on a loaded machine a sanitized game may draw only a
+// few frames a second. A wait ends as soon as what it waits for shows.
+inline constexpr std::chrono::seconds kPatience{120};
 
 inline std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -39,7 +44,26 @@ inline bool ScoreLineGrey() {
 // stays on the screen until then).
 inline bool StartARun() {
     return olt::GameProcess::HoldKeyUntil("Return", [] { return LogHas("] Entering game...\n"); }) &&
-           olt::WaitFor(ScoreLineWhite, std::chrono::seconds(120));
+           olt::WaitFor(ScoreLineWhite, kPatience);
+}
+
+// The ship of a process's first run starts at (400, 300) with the camera at (0, 0); steering it
+// left or right keeps it on the screen's row 300.
+inline const olt::Box kShipRow{0, 200, 1024, 200};
+
+// The engine trail's sparkles are (0.8, 0.3, 0.2), added over the dark background: green about
+// 0.4 of red and blue about 0.25. The sprites of the mother ships (yellow with an orange core),
+// the snakes and the homing missiles (red) and the health bar's red stretch all fall outside.
+inline bool TrailOrange(const olt::Pixel& p) {
+    return p.r >= 100 && p.g * 10 >= p.r * 3 && p.g * 10 <= p.r * 5 && p.b * 100 >= p.r * 15 &&
+           p.b * 100 <= p.r * 35;
+}
+
+// The ship trails sparkles once it moves at one unit per tick or more, so a steering key held
+// until the trail shows has acted in several ticks. The trail lights a few thousand such
+// pixels, the ship's own sprite a handful.
+inline bool EngineTrailShows() {
+    return olt::ScreenArea::Grab(kShipRow).Count(kShipRow, TrailOrange) >= 500;
 }
 
 // In a run that StartARun began: Esc until the quit dialog shows.
@@ -47,6 +71,11 @@ inline bool OpenQuitDialog() { return olt::GameProcess::HoldKeyUntil("Escape", S
 
 // The run is over: the name-entry form opened or the title came back.
 inline bool RunEnded() { return LogHas("] Entering HSForm\n") || LogHas("] entering splash\n", 2); }
+
+// After a run: the title has opened again.
+inline bool BackAtTheTitle() {
+    return olt::WaitFor([] { return LogHas("] entering splash\n", 2); }, kPatience);
+}
 
 // In the quit dialog: Y until the run is over. Esc was let go before, so the title the run
 // returns to does not see it.

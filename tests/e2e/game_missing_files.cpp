@@ -61,7 +61,7 @@ protected:
         }
     }
     olt::ProcessResult Run() {
-        return olt::RunProcess({"./program"});
+        return olt::RunProcess({"./program"}, e2e::kPatience);
     }
     static std::vector<std::string> SpriteLines(std::size_t loaded) {
         std::vector<std::string> out;

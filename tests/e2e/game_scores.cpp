@@ -63,7 +63,7 @@ void PointAwayUntilFaded(Button b, long lit) {
     ASSERT_TRUE(olt::WaitFor([&] {
         const ScreenArea s = ScreenArea::Grab(kForm);
         return !s.Empty() && Glow(s, b) * 100 <= lit * 97;
-    }, std::chrono::seconds(120)));
+    }, e2e::kPatience));
 }
 
 // Clicks a button that changes the name: held until the form shows the name it makes.
@@ -85,7 +85,7 @@ void Click(char letter, const std::string& nameAfter) {
 void PlayUntilTheQuitDialog() {
     ASSERT_TRUE(e2e::StartARun()) << olt::ReadFile("log.txt");
     GameProcess::MoveMouse(900, 700);
-    GameProcess::HoldKey("Left", std::chrono::milliseconds(300));
+    ASSERT_TRUE(GameProcess::HoldKeyUntil("Left", e2e::EngineTrailShows));
     ASSERT_TRUE(e2e::OpenQuitDialog()) << olt::ReadFile("log.txt");
 }
 
@@ -97,7 +97,7 @@ TEST(GameScores, TopScoreIsEnteredWithTheMouseAndStored) {
     GameProcess game;
     ASSERT_TRUE(game.WaitForWindow());
     ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
-    PlayUntilTheQuitDialog();
+    ASSERT_NO_FATAL_FAILURE(PlayUntilTheQuitDialog());
     // "!" on an empty name does nothing. The button goes down on "!" before the form opens, so
     // the form's first tick sees the press; "!" is lit in every frame of the form until the
     // pointer leaves it.
@@ -112,7 +112,7 @@ TEST(GameScores, TopScoreIsEnteredWithTheMouseAndStored) {
         if (s.Empty() || s.CountWhite(kHeading, 200) < kHeadingWhitePixels) return false;
         lit = Glow(s, bang);
         return true;
-    }, std::chrono::seconds(120));
+    }, e2e::kPatience);
     olt::RunProcess({"xdotool", "mouseup", "1"});
     ASSERT_TRUE(drawn);
     PointAwayUntilFaded(bang, lit);
@@ -128,7 +128,7 @@ TEST(GameScores, TopScoreIsEnteredWithTheMouseAndStored) {
     PointAt(bang);
     ASSERT_TRUE(GameProcess::HoldButtonUntil(1, [] { return LogHas("] destroying HSForm...\n"); }))
         << olt::ReadFile("log.txt");
-    ASSERT_TRUE(olt::WaitFor([] { return LogHas("] entering splash\n", 2); }));
+    ASSERT_TRUE(e2e::BackAtTheTitle());
     EXPECT_EQ(olt::ReadFile("score.dat"), "goo 0\np -10\nq -20\nr -30\ns -40\n");
     ASSERT_TRUE(e2e::QuitFromTheTitle(game));
     EXPECT_EQ(game.Wait(), 0);
@@ -140,9 +140,9 @@ TEST(GameScores, LowScoreLeavesTheTableAlone) {
     GameProcess game;
     ASSERT_TRUE(game.WaitForWindow());
     ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
-    PlayUntilTheQuitDialog();
+    ASSERT_NO_FATAL_FAILURE(PlayUntilTheQuitDialog());
     ASSERT_TRUE(e2e::AnswerYes()) << olt::ReadFile("log.txt");
-    ASSERT_TRUE(olt::WaitFor([] { return LogHas("] entering splash\n", 2); }));
+    ASSERT_TRUE(e2e::BackAtTheTitle());
     EXPECT_FALSE(LogHas("Entering HSForm"));
     EXPECT_EQ(olt::ReadFile("score.dat"), table);
     ASSERT_TRUE(e2e::QuitFromTheTitle(game));

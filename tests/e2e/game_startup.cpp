@@ -1,12 +1,64 @@
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <algorithm>
+#include <cstdlib>
 
 #include "GameDriving.h"
+#include "Screen.h"
 #include "TestSupport.h"
 
 using e2e::Count;
+using olt::Box;
 using olt::GameProcess;
+using olt::ScreenArea;
+
+namespace {
+
+// The special-weapon ring in the HUD's bottom left corner, (0.3, 0.3, 0.5): a three-quarter
+// ring while the weapon is ready, empty once it is charged, refilled over the 1000 ticks of its
+// cooldown from its bottom end, so its top left quarter stays empty for the first 500.
+const Box kRingTopLeft{18, 698, 29, 30};
+
+// How many of the ring's pixels show; -1 when the screen cannot be read.
+int RingPixels() {
+    const ScreenArea s = ScreenArea::Grab(kRingTopLeft);
+    if (s.Empty()) return -1;
+    return s.Count(kRingTopLeft, [](const olt::Pixel& p) {
+        return p.r >= 30 && p.b >= p.r + 20 && std::abs(p.r - p.g) <= 20;  // not the grid, not a star
+    });
+}
+
+bool SpecialReady() { return RingPixels() >= 150; }
+bool SpecialCharged() {
+    const int n = RingPixels();
+    return n >= 0 && n <= 30;
+}
+
+// The quit dialog's prompt pulses by one step a frame: its alpha climbs from 0.4 to 0.9 and then
+// swings between 0.3 and 0.9. Its brightness (the dimmed frozen frame adds next to nothing
+// there) rising by half and then falling by a third takes 60 frames at the very least, all
+// drawn while the dialog waited for its answer.
+bool PromptPulses() {
+    const Box prompt{355, 390, 340, 55};  // "QUIT? Y / N", its baseline at y = 434
+    long low = 0;
+    long high = 0;
+    bool rose = false;
+    return olt::WaitFor([&] {
+        const ScreenArea s = ScreenArea::Grab(prompt);
+        const long now = s.Empty() ? 0 : s.RedGreen(prompt);
+        if (now == 0) return false;
+        if (!rose) {
+            if (low == 0 || now < low) low = now;
+            rose = now * 2 >= low * 3;
+            high = now;
+            return false;
+        }
+        high = std::max(high, now);
+        return now * 3 <= high * 2;
+    }, e2e::kPatience);
+}
+
+}  // namespace
 
 TEST(GameStartup, StartsAndQuitsWithEsc) {
     olt::WriteFile("layer.log", "stale line from an earlier run\n");
@@ -36,7 +88,8 @@ TEST(GameStartup, StartsAndQuitsWithEsc) {
 }
 
 TEST(GameStartup, NoDisplayFailsClearly) {
-    const olt::ProcessResult r = olt::RunProcess({"env", "-u", "DISPLAY", olt::BinDir() + "/shooter"});
+    const olt::ProcessResult r =
+        olt::RunProcess({"env", "-u", "DISPLAY", olt::BinDir() + "/shooter"}, e2e::kPatience);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.signal, 0) << "the program must not crash without a display";
     EXPECT_EQ(r.exitStatus, 255);
@@ -47,16 +100,23 @@ TEST(GameStartup, NoDisplayFailsClearly) {
 }
 
 TEST(GameStartup, PlaysAGameAndReturnsToTheTitle) {
+    // The nova may well hit some asteroids: a table no run of seconds can enter.
+    olt::WriteFile("score.dat", "ace 900000\nbob 800000\ncid 700000\ndee 600000\neve 500000\n");
     GameProcess game;
     ASSERT_TRUE(game.WaitForWindow());
     ASSERT_TRUE(e2e::StartARun()) << olt::ReadFile("log.txt");
-    // Steer and fire a little so the game runs real ticks.
+    // Steer and fire, each until the ticks that ran with the input show it. The main weapon's
+    // button goes down first, so the tick that charges the special weapon also fires the main one.
     GameProcess::MoveMouse(700, 300);
-    GameProcess::HoldKey("Right", std::chrono::milliseconds(400));
-    GameProcess::HoldButton(1, std::chrono::milliseconds(300));
+    ASSERT_TRUE(GameProcess::HoldKeyUntil("Right", e2e::EngineTrailShows));
+    ASSERT_TRUE(olt::WaitFor(SpecialReady, e2e::kPatience));
+    olt::RunProcess({"xdotool", "mousedown", "1"});
+    const bool charged = GameProcess::HoldButtonUntil(3, SpecialCharged);
+    olt::RunProcess({"xdotool", "mouseup", "1"});
+    ASSERT_TRUE(charged);
     // Esc opens the quit dialog, which holds the run until it is answered.
     ASSERT_TRUE(e2e::OpenQuitDialog()) << olt::ReadFile("log.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(PromptPulses());
     ASSERT_TRUE(game.Running());
     EXPECT_EQ(Count(olt::ReadFile("log.txt"), "] entering splash\n"), 1u) << "the run must wait for an answer";
     // Y ends the run: back at the title, not out of the program.

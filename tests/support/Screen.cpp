@@ -73,11 +73,14 @@ Pixel ScreenArea::At(int x, int y) const {
 bool ScreenArea::AnyWhite(const Box& box, int level) const { return CountWhite(box, level) > 0; }
 
 int ScreenArea::CountWhite(const Box& box, int level) const {
+    return Count(box, [level](const Pixel& p) { return p.r >= level && p.g >= level && p.b >= level; });
+}
+
+int ScreenArea::Count(const Box& box, const std::function<bool(const Pixel&)>& pred) const {
     int n = 0;
     for (int y = box.y; y < box.y + box.h; ++y) {
         for (int x = box.x; x < box.x + box.w; ++x) {
-            const Pixel p = At(x, y);
-            if (p.r >= level && p.g >= level && p.b >= level) ++n;
+            if (pred(At(x, y))) ++n;
         }
     }
     return n;

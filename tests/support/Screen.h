@@ -1,6 +1,7 @@
 #pragma once
 // What this process's X display shows, read back from the server: the game's window lies at
 // +0+0, so screen pixels are the game's pixels.
+#include <functional>
 #include <vector>
 
 #include "TestSupport.h"
@@ -24,6 +25,8 @@ public:
     bool AnyWhite(const Box& box, int level) const;
     // How many pixels inside box have every channel at least level.
     int CountWhite(const Box& box, int level) const;
+    // How many pixels inside box satisfy pred.
+    int Count(const Box& box, const std::function<bool(const Pixel&)>& pred) const;
     // The sum of the red and green channels over box (the grids drawn by the game are blue).
     long RedGreen(const Box& box) const;
 

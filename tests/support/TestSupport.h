@@ -86,8 +86,8 @@ public:
                            std::chrono::milliseconds timeout = std::chrono::seconds(120),
                            const std::string& file = "log.txt");
     // Keys are xdotool key names ("Escape", "Return", "x", "Left"). A hold of fixed length is
-    // for input whose effect the test does not check (steering); one that must act is held with
-    // HoldKeyUntil.
+    // only for input whose effect no test can see; one that must act is held with HoldKeyUntil,
+    // until its effect shows.
     static void HoldKey(const std::string& key, std::chrono::milliseconds hold = std::chrono::milliseconds(150));
     // Holds key down until done() holds, then lets it go; returns whether done() held within the
     // time-out. A press is never lost to a slow frame: it lasts until its effect shows.

@@ -275,12 +275,14 @@ TEST_F(ShipKinds, SteelBoxTakesNoDamageAndKnocksBackFromWhatItTouches) {
 
 TEST_F(ShipKinds, SteelBoxRammingThePlayerTakesNine) {
     placePlayer(1000.0f, 1000.0f);
-    const float hp = game->player.getHp();
+    // A fresh ship: full health and no buff, so nothing but a kill can make it invulnerable.
+    ASSERT_EQ(game->player.getHp(), PlayerShip::MAX_HP);
+    ASSERT_EQ(game->player.getBuff(), BUFF_NONE);
     auto* box = new SteelBoxShip(1040.0f, 1000.0f);
     game->ships.push_back(box);
     game->handleShips();
-    if (game->player.hasBuff(BUFF_INVULNERABLE)) GTEST_SKIP() << "the player's ship is immune";
-    EXPECT_EQ(game->player.getHp(), hp - 9.0f);
+    EXPECT_FALSE(game->player.hasBuff(BUFF_INVULNERABLE)) << "the ram killed the ship";
+    EXPECT_EQ(game->player.getHp(), PlayerShip::MAX_HP - 9.0f);
     EXPECT_EQ(box->getPushSpeed(), 4.0f);
     EXPECT_NEAR(box->getHeading(), 0.0f, 1e-6);
 }
