@@ -149,23 +149,35 @@ TEST(GameScores, LowScoreLeavesTheTableAlone) {
     EXPECT_EQ(game.Wait(), 0);
 }
 
-TEST(GameScores, MissingOrUnreadableTableIsRebuilt) {
+TEST(GameScores, AMissingOrDamagedTableIsRebuiltAndADamagedOneKeptAside) {
     std::string defaults;
     for (int i = 0; i < 5; ++i) defaults += "DRALUN 1000\n";
     struct Case {
         const char* what;
         const char* content;  // null: no file
-    } cases[] = {{"missing", nullptr}, {"unreadable", "\x01\x02\x03 garbage\n"}};
+        const char* logLine;
+    } cases[] = {
+        {"missing", nullptr, "] Cannot find score.dat. Building default data...\n"},
+        // The first score cannot be read, yet four good entries follow: the bytes must survive.
+        {"damaged", "alpha x5000\nbeta 4000\ngamma 3000\ndelta 2000\nepsilon 1000\n",
+         "] score.dat is damaged: kept as score.dat.bad. Building default data...\n"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove("log.txt");
         std::remove("score.dat");
+        std::remove("score.dat.bad");
         if (c.content != nullptr) olt::WriteFile("score.dat", c.content);
         GameProcess game;
         ASSERT_TRUE(game.WaitForWindow());
         ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
-        EXPECT_TRUE(LogHas("] Cannot find score.dat. Building default data...\n")) << olt::ReadFile("log.txt");
+        EXPECT_TRUE(LogHas(c.logLine)) << olt::ReadFile("log.txt");
         EXPECT_EQ(olt::ReadFile("score.dat"), defaults);
+        if (c.content != nullptr) {
+            EXPECT_EQ(olt::ReadFile("score.dat.bad"), c.content);
+        } else {
+            EXPECT_FALSE(olt::FileExists("score.dat.bad"));
+        }
         ASSERT_TRUE(e2e::QuitFromTheTitle(game));
         EXPECT_EQ(game.Wait(), 0);
     }
