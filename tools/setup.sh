@@ -64,13 +64,18 @@ run_tests() {  # run_tests DIR
   # picks a free display number and writes it once it accepts clients; -noreset keeps it from
   # resetting (and refusing clients) each time its last client leaves.
   local xfd disp status=0
-  exec {xfd}< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
+  local xlog
+  xlog=$(mktemp "${TMPDIR:-/tmp}/olci-xvfb.XXXXXX")
+  exec {xfd}< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>"$xlog")
   xvfb_pid=$!
   if ! read -r -t 120 disp <&"$xfd" || [ -z "$disp" ]; then
-    echo "Xvfb did not start" >&2
+    echo "Xvfb did not start:" >&2
+    cat "$xlog" >&2
+    rm -f "$xlog"
     return 1
   fi
   exec {xfd}<&-
+  rm -f "$xlog"
   # --no-tests=error: a build configured without its tests must not pass as green.
   DISPLAY=":$disp" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300 --no-tests=error ||
     status=$?
