@@ -60,11 +60,15 @@ private_display() {
   export DISPLAY=":$num"
 }
 
-# The test runs in a session (and so a process group) of its own, waited for in the background,
-# so that a signal reaches the traps at once and the cleanup can end the whole group.
+# The test runs in a process group of its own (job control gives a background job one), waited
+# for in the background, so that a signal reaches the traps at once and the cleanup can end the
+# whole group. Not in a session of its own: the kernel's scheduler shares the processor out
+# between sessions first, and a game that never yields then starves its test's X tools.
 run() {
-  setsid "$@" &
+  set -m
+  "$@" &
   tpid=$!
+  set +m
   wait "$tpid"
 }
 
