@@ -253,12 +253,6 @@ bool GameProcess::WaitForLog(const std::string& text, std::chrono::milliseconds 
     return WaitFor([&] { return ReadFile(file).find(text) != std::string::npos; }, timeout);
 }
 
-void GameProcess::HoldKey(const std::string& key, std::chrono::milliseconds hold) {
-    RunProcess({"xdotool", "keydown", key});
-    std::this_thread::sleep_for(hold);
-    RunProcess({"xdotool", "keyup", key});
-}
-
 namespace {
 
 // Presses with xdotool's down command, waits until done() holds and lets go with the up
@@ -280,12 +274,6 @@ bool GameProcess::HoldKeyUntil(const std::string& key, const std::function<bool(
 
 void GameProcess::MoveMouse(int x, int y) {
     RunProcess({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
-}
-
-void GameProcess::HoldButton(int button, std::chrono::milliseconds hold) {
-    RunProcess({"xdotool", "mousedown", std::to_string(button)});
-    std::this_thread::sleep_for(hold);
-    RunProcess({"xdotool", "mouseup", std::to_string(button)});
 }
 
 bool GameProcess::HoldButtonUntil(int button, const std::function<bool()>& done,

@@ -85,16 +85,11 @@ public:
     static bool WaitForLog(const std::string& text,
                            std::chrono::milliseconds timeout = std::chrono::seconds(120),
                            const std::string& file = "log.txt");
-    // Keys are xdotool key names ("Escape", "Return", "x", "Left"). A hold of fixed length is
-    // only for input whose effect no test can see; one that must act is held with HoldKeyUntil,
-    // until its effect shows.
-    static void HoldKey(const std::string& key, std::chrono::milliseconds hold = std::chrono::milliseconds(150));
-    // Holds key down until done() holds, then lets it go; returns whether done() held within the
+    // Keys are xdotool key names ("Escape", "Return", "x", "Left"). Holds key down until done() holds, then lets it go; returns whether done() held within the
     // time-out. A press is never lost to a slow frame: it lasts until its effect shows.
     static bool HoldKeyUntil(const std::string& key, const std::function<bool()>& done,
                              std::chrono::milliseconds timeout = std::chrono::seconds(120));
     static void MoveMouse(int x, int y);
-    static void HoldButton(int button, std::chrono::milliseconds hold = std::chrono::milliseconds(150));
     // The mouse button's counterpart of HoldKeyUntil.
     static bool HoldButtonUntil(int button, const std::function<bool()>& done,
                                 std::chrono::milliseconds timeout = std::chrono::seconds(120));
