@@ -1,14 +1,12 @@
 #include "FileReplace.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 
 namespace filereplace {
@@ -49,38 +47,19 @@ bool writeAll(int fd, std::string_view text) {
 
 namespace {
 
-// Six characters that make a name unlikely to be taken; O_EXCL, not chance, keeps two savers
-// apart, so a weak source only costs a retry.
-std::string suffix() {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static unsigned counter = 0;
-    unsigned char bytes[6] = {};
-    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        uint64_t mix = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32) ^ ++counter;
-        for (unsigned char& b : bytes) {
-            b = static_cast<unsigned char>(mix);
-            mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
-            mix ^= mix >> 29;
-        }
-    }
-    std::string s;
-    for (const unsigned char b : bytes) s.push_back(letters[b % (sizeof letters - 1)]);
-    return s;
+// A new, empty file of its own beside path. mkostemp creates it with O_EXCL, so nothing already
+// there (another saver's file, a link, a folder) is ever opened. fd < 0 and errno set on failure.
+int createBeside(const std::string& path, std::string& made) {
+    made = path + ".new.XXXXXX";
+    return mkostemp(made.data(), O_CLOEXEC);
 }
 
-// A new, empty file of its own beside path, made with O_EXCL so that nothing already there
-// (another saver's file, a link, a folder) is ever opened. fd < 0 and errno set on failure.
-int createBeside(const std::string& path, std::string& made) {
-    const std::string stem = path + ".new.";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        made = stem + suffix();
-        const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
+// The permission bits a file created with mode 0666 would get from the process's umask. There
+// is no call that only reads the umask, so it is set and put back at once.
+mode_t bitsFromUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
 }
 
 // Makes the rename itself durable; a folder that cannot be opened is left to the system.
@@ -98,9 +77,10 @@ int replace(const std::string& path, const std::function<bool(int fd)>& fill, in
     const int fd = createBeside(path, fresh);
     if (fd < 0) return errno;
     int error = 0;
-    // A new file that cannot get the old one's permission bits would widen or narrow who may
-    // read the table: that save is abandoned like a failed write.
-    if (mode >= 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) error = errno;
+    // mkostemp makes the file 0600. A new file that cannot get the old one's permission bits
+    // would widen or narrow who may read the table: that save is abandoned like a failed write.
+    const mode_t bits = mode >= 0 ? static_cast<mode_t>(mode) : bitsFromUmask();
+    if (fchmod(fd, bits) != 0) error = errno;
     if (error == 0) {
         errno = 0;
         if (!fill(fd)) error = errno != 0 ? errno : EIO;

@@ -158,6 +158,19 @@ TEST_F(HighScores, MissingFileIsLoggedRebuiltAndThenRead) {
     EXPECT_EQ(entriesOf(table), defaults());
 }
 
+TEST_F(HighScores, ANewTableGetsThePermissionBitsOfTheUmask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
+        SCOPED_TRACE(mask);
+        ASSERT_TRUE(std::remove("score.dat") == 0 || errno == ENOENT);
+        const mode_t before = umask(mask);
+        HighScoreParser table;
+        table.loadFromDisk();
+        umask(before);
+        EXPECT_EQ(statOf("score.dat").st_mode & 0777, 0666u & ~mask);
+        EXPECT_EQ(olt::ReadFile("score.dat"), defaultFile());
+    }
+}
+
 TEST_F(HighScores, LoadsFilesAsTheyCome) {
     struct Case {
         const char* what;
