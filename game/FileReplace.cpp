@@ -70,16 +70,25 @@ void syncFolder(const std::string& folder) {
     close(fd);
 }
 
+// Hands the new file to the old one's owner and group where the process may: root keeps both,
+// and a player keeps the group of a table shared through its group bits, so that the group's
+// other players may go on saving to it. Where neither is allowed the new file stays the
+// player's: the player could write the old one only as its owner or through its bits for all.
+void keepOwner(int fd, const struct stat& like) {
+    if (fchown(fd, like.st_uid, like.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), like.st_gid);
+}
+
 }  // namespace
 
-int replace(const std::string& path, const std::function<bool(int fd)>& fill, int mode) {
+int replace(const std::string& path, const std::function<bool(int fd)>& fill, const struct stat* like) {
     std::string fresh;
     const int fd = createBeside(path, fresh);
     if (fd < 0) return errno;
     int error = 0;
+    if (like != nullptr) keepOwner(fd, *like);
     // mkostemp makes the file 0600. A new file that cannot get the old one's permission bits
     // would widen or narrow who may read the table: that save is abandoned like a failed write.
-    const mode_t bits = mode >= 0 ? static_cast<mode_t>(mode) : bitsFromUmask();
+    const mode_t bits = like != nullptr ? (like->st_mode & 0777) : bitsFromUmask();
     if (fchmod(fd, bits) != 0) error = errno;
     if (error == 0) {
         errno = 0;

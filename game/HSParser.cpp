@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -133,7 +134,7 @@ int keepDamaged(std::FILE* table) {
             at += n;
         }
     };
-    return filereplace::replace(HighScoreParser::DAMAGED_FILE_NAME, copy, static_cast<int>(st.st_mode & 0777));
+    return filereplace::replace(HighScoreParser::DAMAGED_FILE_NAME, copy, &st);
 }
 
 }  // namespace
@@ -218,17 +219,17 @@ namespace {
 // Whether the table at path (links followed) may be replaced: there is none, or it is a regular
 // file the player may both read (so its content was seen before it is overwritten) and write
 // (a table the player may not write stays as it is, as it would if it were rewritten in
-// place). Decided by opening it, which asks the effective user, not the real one. oldMode: the
-// existing table's permission bits, which its successor keeps; -1 when there is none.
-bool mayReplaceTable(const std::string& path, int& oldMode) {
-    oldMode = -1;
+// place). Decided by opening it, which asks the effective user, not the real one. old: the
+// existing table, whose bits and owner its successor keeps; empty when there is none.
+bool mayReplaceTable(const std::string& path, std::optional<struct stat>& old) {
+    old.reset();
     const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT;
     struct stat st {};
     const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     close(fd);
     if (!regular) return false;
-    oldMode = static_cast<int>(st.st_mode & 0777);
+    old = st;
     return true;
 }
 
@@ -241,9 +242,10 @@ bool HighScoreParser::saveToDisk() const {
     }
     // Saved through a link, so that the link stays and the file it points to gets the table.
     const std::string path = filereplace::followLinks(FILE_NAME);
-    int oldMode = -1;
-    const bool saved = !tableUnreadable && mayReplaceTable(path, oldMode) &&
-                       filereplace::replace(path, [&](int fd) { return filereplace::writeAll(fd, text); }, oldMode) == 0;
+    std::optional<struct stat> old;
+    const bool saved = !tableUnreadable && mayReplaceTable(path, old) &&
+                       filereplace::replace(path, [&](int fd) { return filereplace::writeAll(fd, text); },
+                                            old ? &*old : nullptr) == 0;
     if (!saved) logKeptInMemory();
     return saved;
 }

@@ -524,6 +524,52 @@ TEST_F(HighScores, ATableThePlayerMayNotWriteIsKeptAsItIs) {
     }
 }
 
+// A table shared through its group: every member saves to it, so the file that replaces it must
+// keep that group, or the next member could no longer write it.
+TEST_F(HighScores, ASavedTableKeepsItsOwnerAndGroupWhereThePlayerMay) {
+    if (!ROOT) GTEST_SKIP() << "needs root to make files of other users and groups";
+    constexpr gid_t SHARED = 60;
+    const std::string old = "a 50\nb 40\nc 30\nd 20\ne 10\n";
+    struct Case {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool asMember;  // saved by the player as a member of the table's group, else by root
+        uid_t wantOwner;
+    } cases[] = {
+        {"root's table shared with a group the player is in", 0, SHARED, 0664, true, PLAYER},
+        {"the player's table saved by root", PLAYER, PLAYER, 0640, false, PLAYER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = std::string("dir") + std::to_string(&c - cases);
+        const std::string table = dir + "/score.dat";
+        ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+        olt::WriteFile(table, old);
+        ASSERT_EQ(chown(table.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(table.c_str(), c.mode), 0);
+        const olt::ProcessResult r = olt::RunInChild([&] {
+            if (chdir(dir.c_str()) != 0) _exit(98);
+            if (c.asMember) {
+                const gid_t groups[] = {SHARED};
+                if (setgroups(1, groups) != 0 || setegid(PLAYER) != 0 || seteuid(PLAYER) != 0) _exit(99);
+            }
+            HighScoreParser scores;
+            scores.pushScore("new", 100000);
+            _exit(scores.saveToDisk() ? 0 : 1);
+        });
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(olt::ReadFile(table), "new 100000\na 50\nb 40\nc 30\nd 20\n");
+        const struct stat after = statOf(table);
+        EXPECT_EQ(after.st_gid, c.group);
+        EXPECT_EQ(after.st_uid, c.wantOwner);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(filesIn(dir), Names{"score.dat"});
+    }
+}
+
 TEST_F(HighScores, ATableBehindALinkIsSavedThroughIt) {
     const std::string old = "a 50\nb 40\nc 30\nd 20\ne 10\n";
     struct Link {
