@@ -20,10 +20,11 @@ enum class BandJoin : std::uint8_t {
     // keeps its square end on the outer side; the outer wedge between those ends is filled
     // once, and nothing overlaps.
     Inner,
-    // Bevelled where the inner point would lie past the end of the shorter edge: the band
-    // drawn to it would fold, and a band stopped short of it would leave part of the other
-    // one bare. Both bands keep their square ends, overlapping on the inner side, and the
-    // outer wedge is filled from the corner point.
+    // Bevelled where the inner point would lie past the end of an edge, or past the inner
+    // vertex of a corner at its other end that turns the same way: the band drawn to it would
+    // fold, and a band stopped short of it would leave part of the other one bare. Both bands
+    // keep their square ends, overlapping on the inner side, and the outer wedge is filled
+    // from the corner point.
     Square,
     // A turn exactly back: the bands lie on one line and have no inner side. Both keep their
     // square ends; there is no wedge.
@@ -65,13 +66,38 @@ struct BandCorner {
     }
 };
 
-// dirIn: the unit direction of travel along the edge that arrives, arriveLen its length;
-// back: the unit vector from the next point back to the corner, leaveLen the length of that
-// edge. A corner whose mitre stays within OL_MITRE_LIMIT line widths gets the mitre, on the
-// corner's bisector and lw away from both edges. A straight run has no bisector and takes the
-// square offset across the edge that leaves. A sharper corner is bevelled.
-inline BandCorner JoinBandCorner(const Vec2D& dirIn, float arriveLen, const Vec2D& back,
-                                 float leaveLen, float lw) {
+// How far along both its edges a corner's inner vertex lies from it: the foot of its mitre, or
+// of the point where its bevelled bands' inner edges would cross. Positive when the inner side
+// is the edges' A side, negative for B; 0 for a straight run or a turn exactly back. (dirIn and
+// back as for JoinBandCorner.)
+inline float InnerFoot(const Vec2D& dirIn, const Vec2D& back, float lw) {
+    const Vec2D b = dirIn + back;
+    const float blen = b.GetMagnitude();
+    const float turnToA = back.y * dirIn.x - back.x * dirIn.y;
+    if (blen < OL_NEAR_ZERO || turnToA == 0.0f) return 0.0f;
+    // lw / tan(half the corner's angle), from the sine and cosine of the half angle.
+    const float foot = lw * (1.0f + back.x * dirIn.x + back.y * dirIn.y) / std::fabs(turnToA);
+    return turnToA > 0.0f ? foot : -foot;
+}
+
+// The part of an edge of length len that a corner at one end, whose InnerFoot is foot, may
+// take for its inner vertex, when the corner at the other end has InnerFoot other (0 for an
+// open end). Corners that turn the same way have their inner vertices on the same edge of the
+// band between them, and a band whose inner edge ran back between them would fold.
+inline float EdgeRoom(float len, float foot, float other) {
+    const bool sameSide = (foot > 0.0f && other > 0.0f) || (foot < 0.0f && other < 0.0f);
+    return sameSide ? len - std::fabs(other) : len;
+}
+
+// dirIn: the unit direction of travel along the edge that arrives, arriveRoom the part of it
+// the corner may take (its length, or EdgeRoom); back: the unit vector from the next point back
+// to the corner, leaveRoom the part of that edge the corner may take. A corner whose mitre
+// stays within OL_MITRE_LIMIT line widths gets the mitre, on the corner's bisector and lw away
+// from both edges. A straight run has no bisector and takes the square offset across the edge
+// that leaves. A sharper corner is bevelled: at its inner point where that fits in the room on
+// both edges, otherwise square.
+inline BandCorner JoinBandCorner(const Vec2D& dirIn, float arriveRoom, const Vec2D& back,
+                                 float leaveRoom, float lw) {
     auto across = [&] {
         const float ulen = back.GetMagnitude();
         return Vec2D(lw * -back.y / ulen, lw * back.x / ulen);
@@ -117,7 +143,7 @@ inline BandCorner JoinBandCorner(const Vec2D& dirIn, float arriveLen, const Vec2
     // angle) from the corner, which lies along each edge cos(half angle) times as far.
     const float sinHalf = std::fabs(turnToA) / blen;
     const float cosHalf = (1.0f + back.x * dirIn.x + back.y * dirIn.y) / blen;
-    const float shorter = arriveLen < leaveLen ? arriveLen : leaveLen;
+    const float shorter = arriveRoom < leaveRoom ? arriveRoom : leaveRoom;
     if (lw * cosHalf > shorter * sinHalf) {
         corner.join = BandJoin::Square;
         return corner;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "BandCorner.h"
 #include "Canvas.h"
@@ -270,20 +271,40 @@ void GfxRend::LineStripRender(const float* xs, const float* ys, int n, const Rgb
         glEnd();
     };
 
+    // The corners are found first: how far a corner's inner point may reach along an edge
+    // depends on the corner at the edge's other end.
+    struct Turn {
+        int i;
+        Vec2D p, dirIn, back;
+        float arriveLen, leaveLen, foot;
+    };
+    std::vector<Turn> turns;
+    for (int i = 1; i <= n - 2; ++i) {
+        const Vec2D p(xs[i], ys[i]);
+        const Vec2D from = turns.empty() ? p0 : turns.back().p;
+        if (p.x == from.x && p.y == from.y) continue;
+        const Vec2D e = p - Vec2D(xs[i + 1], ys[i + 1]);
+        const float len = e.GetMagnitude();
+        if (-OL_NEAR_ZERO < len && len < OL_NEAR_ZERO) continue;
+        const Vec2D u(e.x / len, e.y / len);
+        const Vec2D dirIn = turns.empty() ? d : Vec2D(-turns.back().back.x, -turns.back().back.y);
+        turns.push_back({i, p, dirIn, u, (p - from).GetMagnitude(), len, InnerFoot(dirIn, u, lw)});
+    }
+
     if (!softEdges) {
         glBegin(GL_QUAD_STRIP);
         vertex(a);
         vertex(b);
     }
-    for (int i = 1; i <= n - 2; ++i) {
-        const Vec2D p(xs[i], ys[i]);
-        if (p.x == prev.x && p.y == prev.y) continue;
-        const Vec2D e = p - Vec2D(xs[i + 1], ys[i + 1]);
-        const float len = e.GetMagnitude();
-        if (-OL_NEAR_ZERO < len && len < OL_NEAR_ZERO) continue;
-        const Vec2D u(e.x / len, e.y / len);
-
-        const BandCorner corner = JoinBandCorner(d, (p - prev).GetMagnitude(), u, len, lw);
+    for (std::size_t k = 0; k < turns.size(); ++k) {
+        const Turn& t = turns[k];
+        const int i = t.i;
+        const Vec2D& p = t.p;
+        const Vec2D& u = t.back;
+        const float before = k > 0 ? turns[k - 1].foot : 0.0f;
+        const float after = k + 1 < turns.size() ? turns[k + 1].foot : 0.0f;
+        const BandCorner corner = JoinBandCorner(t.dirIn, EdgeRoom(t.arriveLen, t.foot, before), u,
+                                                 EdgeRoom(t.leaveLen, t.foot, after), lw);
         if (!softEdges) {
             if (!oneColour) cols[i].Select();
             corner.StripPairs([&](const Vec2D& offsetA, const Vec2D& offsetB) {

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "BandCorner.h"
 #include "Bitmap.h"
@@ -83,8 +84,13 @@ void Poly::ExecDrawOutline() const {
         tex = &outlineTexture->GetTextureInfo();
     }
 
-    bool opened = false;
-    glBegin(GL_QUAD_STRIP);
+    // The corners are found first: how far a corner's inner point may reach along an edge
+    // depends on the corner at the edge's other end.
+    struct Turn {
+        Vec2D cur, dirIn, back;
+        float arriveLen, leaveLen, foot;
+    };
+    std::vector<Turn> turns;
     for (std::size_t k = 0; k <= n; ++k) {
         const Vec2D cur = vertices[k % n];
         if (SamePoint(cur, prev)) continue;
@@ -102,10 +108,28 @@ void Poly::ExecDrawOutline() const {
 
         Vec2D u = d;
         u /= len;
-        const BandCorner corner = JoinBandCorner(dirIn, (cur - prev).GetMagnitude(), u, len, lw);
+        turns.push_back({cur, dirIn, u, (cur - prev).GetMagnitude(), len, InnerFoot(dirIn, u, lw)});
+        prev = cur;
+        dirIn = Vec2D(-u.x, -u.y);
+    }
+
+    // The last turn closes the band at the corner of the first: the corner before that one is
+    // the last but one, and the corner after the closing one is the second.
+    const std::size_t m = turns.size();
+    auto footAt = [&](std::size_t j) { return m >= 3 ? turns[j].foot : 0.0f; };
+    bool opened = false;
+    glBegin(GL_QUAD_STRIP);
+    for (std::size_t j = 0; j < m; ++j) {
+        const Turn& t = turns[j];
+        const Vec2D& cur = t.cur;
+        const float before = footAt(j > 0 ? j - 1 : m - 2);
+        const float after = footAt(j + 1 < m ? j + 1 : 1);
+        const BandCorner corner =
+            JoinBandCorner(t.dirIn, EdgeRoom(t.arriveLen, t.foot, before), t.back,
+                           EdgeRoom(t.leaveLen, t.foot, after), lw);
 
         if (tex != nullptr) {
-            texPos += len / static_cast<float>(tex->imgWidth);
+            texPos += t.leaveLen / static_cast<float>(tex->imgWidth);
             if (texPos > tex->rect.w) texPos = 0.0f;
         }
         auto emit = [&](const Vec2D& offsetA, const Vec2D& offsetB) {
@@ -130,8 +154,6 @@ void Poly::ExecDrawOutline() const {
             corner.StripPairs(emit);
         }
         opened = true;
-        prev = cur;
-        dirIn = Vec2D(-u.x, -u.y);
     }
     glEnd();
 }
