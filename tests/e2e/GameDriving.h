@@ -28,11 +28,27 @@ inline bool LogHas(const std::string& what, std::size_t times = 1) {
 // the frozen frame at 30 % over black, so there the line is grey.
 inline const olt::Box kScoreLine{10, 5, 540, 32};
 
-// The score line of a fresh run lights about 3,600 white pixels of the box; a star, a spark or
-// one of the title's letters passing through lights a few hundred at most, so any white pixel
-// is not yet the run's frame.
+// A fresh run's score line, "ScorE 0 PHASE 0 WEAP LV 1", lights about 3,600 white pixels on the
+// rows of its letters, 12 to 29, from column 11 to 543, and none on the rows just above and
+// below. The gaps between its words are under 20 columns wide, so each of the 13 stretches of
+// 40 columns from column 10 on lights 160 or more.
+inline const olt::Box kScoreText{10, 12, 520, 18};
+inline const olt::Box kAboveScoreText{10, 0, 540, 10};
+inline const olt::Box kBelowScoreText{10, 32, 540, 10};
+
+// White alone is not the line: with no line drawn, a power-up that bobbed out over the
+// battlefield's top edge once left its rain of white sparkles there, 100 columns by 50 rows, as
+// many white pixels as a count took for the line. Such a rain, a burst, a floating score, a
+// steel box or a letter of the title lights a patch under 200 columns wide that reaches above
+// or below the letters' rows; only a line of text lights them from end to end and nothing
+// beside. The rows beside may hold a few stars, which never move while the camera stands.
 inline bool ScoreLineWhite() {
-    return olt::ScreenArea::Grab(kScoreLine).CountWhite(kScoreLine, 200) >= 1500;
+    const olt::ScreenArea s = olt::ScreenArea::Grab(olt::Box{0, 0, 560, 45});
+    if (s.Empty()) return false;
+    for (int x = kScoreText.x; x < kScoreText.x + kScoreText.w; x += 40) {
+        if (s.CountWhite(olt::Box{x, kScoreText.y, 40, kScoreText.h}, 200) < 100) return false;
+    }
+    return s.CountWhite(kAboveScoreText, 200) + s.CountWhite(kBelowScoreText, 200) <= 80;
 }
 
 inline bool ScoreLineGrey() {

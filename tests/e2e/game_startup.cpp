@@ -28,6 +28,49 @@ int RingPixels() {
     });
 }
 
+// The main weapon's bullets are drawn only as photons: discs of a random colour each, added
+// over the frame. The ship is on the screen's row 300 and at most at column 624 (the camera
+// follows it beyond), and aims at the pointer at (700, 300): the two bullets of each volley fly
+// along rows 290 and 310 and on past the pointer, where the ship, its trail and the crosshair
+// are not. A photon's disc, of radius 5 to 10 and centred up to 5 rows off its bullet, stays
+// within rows 275 to 325.
+const Box kBulletLanes{730, 272, 294, 57};
+const Box kAboveTheLanes{730, 242, 294, 30};
+const Box kBelowTheLanes{730, 329, 294, 30};
+
+// The hue family of a pixel: the set of its channels above the middle of its brightest and
+// darkest one, 0 for a dark or grey pixel.
+constexpr int kRed = 1;
+constexpr int kGreen = 2;
+constexpr int kBlue = 4;
+constexpr int kFamilies[] = {kRed, kRed | kGreen, kGreen, kGreen | kBlue};  // not blue nor magenta
+
+int HueFamily(const olt::Pixel& p) {
+    const int hi = std::max({p.r, p.g, p.b});
+    const int lo = std::min({p.r, p.g, p.b});
+    if (hi < 60 || hi - lo < 40) return 0;
+    return (p.r * 2 > hi + lo ? kRed : 0) | (p.g * 2 > hi + lo ? kGreen : 0) |
+           (p.b * 2 > hi + lo ? kBlue : 0);
+}
+
+// Where photons fly every hue shows: some hundreds of pixels of each of red, yellow, green and
+// cyan lie on the lanes past the pointer in almost every frame of a volley, and none on the rows
+// beside. The grid, the nova and the asteroids are blue, the phase sweep magenta, the stars grey.
+// What else shows those four families together, mother ships with their children closing in on
+// the ship along its row or their bursts when a phase ends, is taller than the lanes: with the
+// main weapon silent, both once lit all four on the lanes, and the rows beside too.
+bool BaseBulletsFly() {
+    const ScreenArea s = ScreenArea::Grab(Box{730, 242, 294, 117});
+    if (s.Empty()) return false;
+    int beside = 0;
+    for (const int family : kFamilies) {
+        const auto inFamily = [family](const olt::Pixel& p) { return HueFamily(p) == family; };
+        if (s.Count(kBulletLanes, inFamily) < 30) return false;
+        beside += s.Count(kAboveTheLanes, inFamily) + s.Count(kBelowTheLanes, inFamily);
+    }
+    return beside <= 20;
+}
+
 bool SpecialReady() { return RingPixels() >= 150; }
 bool SpecialCharged() {
     const int n = RingPixels();
@@ -106,14 +149,17 @@ TEST(GameStartup, PlaysAGameAndReturnsToTheTitle) {
     ASSERT_TRUE(game.WaitForWindow());
     ASSERT_TRUE(e2e::StartARun()) << olt::ReadFile("log.txt");
     // Steer and fire, each until the ticks that ran with the input show it. The main weapon's
-    // button goes down first, so the tick that charges the special weapon also fires the main one.
+    // button goes down first, so the tick that charges the special weapon also fires the main one;
+    // it is let go once the main weapon's bullets fly too.
     GameProcess::MoveMouse(700, 300);
     ASSERT_TRUE(GameProcess::HoldKeyUntil("Right", e2e::EngineTrailShows));
     ASSERT_TRUE(olt::WaitFor(SpecialReady, e2e::kPatience));
     olt::RunProcess({"xdotool", "mousedown", "1"});
     const bool charged = GameProcess::HoldButtonUntil(3, SpecialCharged);
+    const bool fired = charged && olt::WaitFor(BaseBulletsFly, e2e::kPatience);
     olt::RunProcess({"xdotool", "mouseup", "1"});
     ASSERT_TRUE(charged);
+    ASSERT_TRUE(fired);
     // Esc opens the quit dialog, which holds the run until it is answered.
     ASSERT_TRUE(e2e::OpenQuitDialog()) << olt::ReadFile("log.txt");
     ASSERT_TRUE(PromptPulses());
