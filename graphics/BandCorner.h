@@ -159,4 +159,28 @@ inline BandCorner JoinBandCorner(const Vec2D& dirIn, float arriveRoom, const Vec
     return corner;
 }
 
+// A corner of a band's centre line, found before any corner is joined: how far its inner
+// vertex may reach along an edge depends on the corner at the edge's other end. dirIn and back
+// as for JoinBandCorner; arriveLen and leaveLen the lengths of the edges arriving and leaving.
+struct BandTurn {
+    BandTurn(const Vec2D& dirIn, const Vec2D& back, float arriveLen, float leaveLen, float lw)
+        : dirIn(dirIn),
+          back(back),
+          arriveLen(arriveLen),
+          leaveLen(leaveLen),
+          foot(InnerFoot(dirIn, back, lw)) {}
+
+    Vec2D dirIn, back;
+    float arriveLen, leaveLen;
+    float foot;  // its InnerFoot
+};
+
+// Joins a turn between the turns before and after it on its two edges (null for an open end).
+inline BandCorner JoinBandTurn(const BandTurn& turn, const BandTurn* before, const BandTurn* after,
+                               float lw) {
+    const float arriveRoom = EdgeRoom(turn.arriveLen, turn.foot, before ? before->foot : 0.0f);
+    const float leaveRoom = EdgeRoom(turn.leaveLen, turn.foot, after ? after->foot : 0.0f);
+    return JoinBandCorner(turn.dirIn, arriveRoom, turn.back, leaveRoom, lw);
+}
+
 }  // namespace ol

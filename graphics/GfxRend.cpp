@@ -271,12 +271,11 @@ void GfxRend::LineStripRender(const float* xs, const float* ys, int n, const Rgb
         glEnd();
     };
 
-    // The corners are found first: how far a corner's inner point may reach along an edge
-    // depends on the corner at the edge's other end.
+    // Every corner is found before any is joined (see BandTurn).
     struct Turn {
         int i;
-        Vec2D p, dirIn, back;
-        float arriveLen, leaveLen, foot;
+        Vec2D p;
+        BandTurn band;
     };
     std::vector<Turn> turns;
     for (int i = 1; i <= n - 2; ++i) {
@@ -287,8 +286,8 @@ void GfxRend::LineStripRender(const float* xs, const float* ys, int n, const Rgb
         const float len = e.GetMagnitude();
         if (-OL_NEAR_ZERO < len && len < OL_NEAR_ZERO) continue;
         const Vec2D u(e.x / len, e.y / len);
-        const Vec2D dirIn = turns.empty() ? d : Vec2D(-turns.back().back.x, -turns.back().back.y);
-        turns.push_back({i, p, dirIn, u, (p - from).GetMagnitude(), len, InnerFoot(dirIn, u, lw)});
+        const Vec2D dirIn = turns.empty() ? d : Vec2D(-turns.back().band.back.x, -turns.back().band.back.y);
+        turns.push_back({i, p, BandTurn(dirIn, u, (p - from).GetMagnitude(), len, lw)});
     }
 
     if (!softEdges) {
@@ -300,11 +299,9 @@ void GfxRend::LineStripRender(const float* xs, const float* ys, int n, const Rgb
         const Turn& t = turns[k];
         const int i = t.i;
         const Vec2D& p = t.p;
-        const Vec2D& u = t.back;
-        const float before = k > 0 ? turns[k - 1].foot : 0.0f;
-        const float after = k + 1 < turns.size() ? turns[k + 1].foot : 0.0f;
-        const BandCorner corner = JoinBandCorner(t.dirIn, EdgeRoom(t.arriveLen, t.foot, before), u,
-                                                 EdgeRoom(t.leaveLen, t.foot, after), lw);
+        const Vec2D& u = t.band.back;
+        const BandCorner corner = JoinBandTurn(t.band, k > 0 ? &turns[k - 1].band : nullptr,
+                                               k + 1 < turns.size() ? &turns[k + 1].band : nullptr, lw);
         if (!softEdges) {
             if (!oneColour) cols[i].Select();
             corner.StripPairs([&](const Vec2D& offsetA, const Vec2D& offsetB) {

@@ -84,11 +84,10 @@ void Poly::ExecDrawOutline() const {
         tex = &outlineTexture->GetTextureInfo();
     }
 
-    // The corners are found first: how far a corner's inner point may reach along an edge
-    // depends on the corner at the edge's other end.
+    // Every corner is found before any is joined (see BandTurn).
     struct Turn {
-        Vec2D cur, dirIn, back;
-        float arriveLen, leaveLen, foot;
+        Vec2D cur;
+        BandTurn band;
     };
     std::vector<Turn> turns;
     for (std::size_t k = 0; k <= n; ++k) {
@@ -108,7 +107,7 @@ void Poly::ExecDrawOutline() const {
 
         Vec2D u = d;
         u /= len;
-        turns.push_back({cur, dirIn, u, (cur - prev).GetMagnitude(), len, InnerFoot(dirIn, u, lw)});
+        turns.push_back({cur, BandTurn(dirIn, u, (cur - prev).GetMagnitude(), len, lw)});
         prev = cur;
         dirIn = Vec2D(-u.x, -u.y);
     }
@@ -116,20 +115,17 @@ void Poly::ExecDrawOutline() const {
     // The last turn closes the band at the corner of the first: the corner before that one is
     // the last but one, and the corner after the closing one is the second.
     const std::size_t m = turns.size();
-    auto footAt = [&](std::size_t j) { return m >= 3 ? turns[j].foot : 0.0f; };
+    auto bandAt = [&](std::size_t j) { return m >= 3 ? &turns[j].band : nullptr; };
     bool opened = false;
     glBegin(GL_QUAD_STRIP);
     for (std::size_t j = 0; j < m; ++j) {
         const Turn& t = turns[j];
         const Vec2D& cur = t.cur;
-        const float before = footAt(j > 0 ? j - 1 : m - 2);
-        const float after = footAt(j + 1 < m ? j + 1 : 1);
         const BandCorner corner =
-            JoinBandCorner(t.dirIn, EdgeRoom(t.arriveLen, t.foot, before), t.back,
-                           EdgeRoom(t.leaveLen, t.foot, after), lw);
+            JoinBandTurn(t.band, bandAt(j > 0 ? j - 1 : m - 2), bandAt(j + 1 < m ? j + 1 : 1), lw);
 
         if (tex != nullptr) {
-            texPos += t.leaveLen / static_cast<float>(tex->imgWidth);
+            texPos += t.band.leaveLen / static_cast<float>(tex->imgWidth);
             if (texPos > tex->rect.w) texPos = 0.0f;
         }
         auto emit = [&](const Vec2D& offsetA, const Vec2D& offsetB) {
