@@ -4,6 +4,8 @@
 // never for less.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,15 +20,53 @@ std::string folderOf(const std::string& path);
 // links stay relative to the link's own folder, so no folder above the working one is needed.
 std::string followLinks(const std::string& path);
 
+// What a new file takes over from the file it succeeds: permission bits, owner and group, and
+// the access ACL, which holds rights the bits cannot (a player named in it, a mask that keeps
+// the owning group narrower than the named players).
+struct Predecessor {
+    struct stat st {};
+    // The raw "system.posix_acl_access" attribute; empty when the file has none.
+    std::string accessAcl;
+};
+
+// Describes the open file fd as a predecessor. 0, or the errno of what could not be read.
+int describe(int fd, Predecessor& out);
+
 // Writes a new file beside path (a name of its own, made exclusively, never through a link)
 // with fill, forces it to the disk, then renames it over path and syncs the folder. like: the
-// file the new one succeeds, whose permission bits it gets and whose owner and group it keeps
-// as far as the process may give them; null for a first file, which gets the bits of the
-// process's umask. Returns 0, or the errno of the step that failed; a failure leaves path as it
-// was and no new file behind.
-int replace(const std::string& path, const std::function<bool(int fd)>& fill, const struct stat* like);
+// file the new one succeeds, whose permission bits and access ACL it gets and whose owner and
+// group it keeps as far as the process may give them; null for a first file, which gets the
+// bits of the process's umask. Returns 0, or the errno of the step that failed; a failure
+// leaves path as it was and no new file behind.
+int replace(const std::string& path, const std::function<bool(int fd)>& fill, const Predecessor* like);
 
 // Writes all of text to fd; false (errno set) when it cannot.
 bool writeAll(int fd, std::string_view text);
+
+// An exclusive advisory lock (flock) on a folder, held until the object goes. The folder is
+// opened read-only, which works where the process may not write it. Every process that
+// replaces a file in the folder through the same lock sees the others' files whole and in turn.
+class FolderLock {
+public:
+    enum class State : std::uint8_t {
+        Held,
+        Busy,    // another holder kept it for the whole of the patience given
+        Failed,  // the folder could not be opened or locked; error() tells why
+    };
+
+    // Tries for as long as patience, then gives up without the lock.
+    FolderLock(const std::string& folder, std::chrono::milliseconds patience);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    State state() const { return state_; }
+    int error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    State state_ = State::Failed;
+    int error_ = 0;
+};
 
 }  // namespace filereplace

@@ -84,10 +84,12 @@ bool readLong(std::FILE* file, long& value) {
 
 void logRebuild() { myLog.log("Cannot find score.dat. Building default data..."); }
 
-void logKeptInMemory() { myLog.log("Cannot write score.dat. The table is kept in memory only"); }
-
-// Why an existing table cannot be read, as the C library words it.
+// Why a table cannot be read or written, as the C library words it.
 std::string reasonOf(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+void logKeptInMemory(const std::string& reason) {
+    myLog.log("Cannot write score.dat: " + reason + ". The table is kept in memory only");
+}
 
 // Opens the table for reading. Null when it cannot be read, with missing set when there is no
 // such file and otherwise the reason. Only a regular file is a table (a folder would open, and a
@@ -121,8 +123,8 @@ std::FILE* openTable(bool& missing, std::string& reason) {
 // what was judged damaged. 0, or the errno of the step that failed.
 int keepDamaged(std::FILE* table) {
     const int in = fileno(table);
-    struct stat st {};
-    if (fstat(in, &st) != 0) return errno;
+    filereplace::Predecessor damaged;
+    if (const int error = filereplace::describe(in, damaged)) return error;
     const auto copy = [in](int out) {
         char buffer[65536];
         for (off_t at = 0;;) {
@@ -134,7 +136,7 @@ int keepDamaged(std::FILE* table) {
             at += n;
         }
     };
-    return filereplace::replace(HighScoreParser::DAMAGED_FILE_NAME, copy, &st);
+    return filereplace::replace(HighScoreParser::DAMAGED_FILE_NAME, copy, &damaged);
 }
 
 }  // namespace
@@ -149,17 +151,39 @@ std::string HighScoreParser::cleanName(const std::string& name) {
     return clean.empty() ? std::string(DEFAULT_NAME) : clean;
 }
 
+HighScoreParser::Hold::Hold(const HighScoreParser& table) : table_(table) {
+    if (table_.holds++ > 0) return;
+    using filereplace::FolderLock;
+    // The folder where the save's rename happens, which every game sharing the table reaches.
+    const FolderLock& lock =
+        table_.lock.emplace(filereplace::folderOf(filereplace::followLinks(FILE_NAME)), LOCK_PATIENCE);
+    if (lock.state() == FolderLock::State::Busy) {
+        myLog.log("score.dat was busy for " + std::to_string(LOCK_PATIENCE.count() / 1000) +
+                  " seconds: going on without waiting for it");
+    } else if (lock.state() == FolderLock::State::Failed) {
+        myLog.log("Cannot lock score.dat: " + reasonOf(lock.error()) + ". Going on without the lock");
+    }
+}
+
+HighScoreParser::Hold::~Hold() {
+    if (--table_.holds == 0) table_.lock.reset();
+}
+
 bool HighScoreParser::loadFromDisk() {
+    // Held even by a load that only reads: whether it must write (a default table, a damaged
+    // one kept aside) is known only once the file is read, and another game must not save in
+    // between.
+    const Hold hold(*this);
     bool missing = false;
     std::string reason;
     std::FILE* const file = openTable(missing, reason);
     if (file == nullptr) {
         if (missing) {
-            tableUnreadable = false;
+            notReplaceable.clear();
             logRebuild();
             createDefaultData();
         } else {
-            keepDefaultsInMemory("Cannot read score.dat: " + reason);
+            keepDefaultsInMemory("Cannot read score.dat: " + reason, "it could not be read (" + reason + ")");
         }
         return false;
     }
@@ -168,11 +192,16 @@ bool HighScoreParser::loadFromDisk() {
     std::string name = DEFAULT_NAME;
     long score = DEFAULT_SCORE;
     bool firstEntryRead = false;
+    // Nothing but white space: no entry that could be lost.
+    bool empty = false;
     errno = 0;
     for (int i = 0; i < ENTRIES; ++i) {
         const bool nameRead = readWord(file, name);
         const bool scoreRead = readLong(file, score);
-        if (i == 0) firstEntryRead = nameRead && scoreRead;
+        if (i == 0) {
+            firstEntryRead = nameRead && scoreRead;
+            empty = !nameRead;
+        }
         names[static_cast<std::size_t>(i)] = name;
         scores[static_cast<std::size_t>(i)] = score;
     }
@@ -180,17 +209,27 @@ bool HighScoreParser::loadFromDisk() {
     const int readError = errno;
     // Not even the first entry: the file is no table this parser can read, yet it may be the
     // only copy of the player's results, so its bytes are kept before the defaults replace it.
-    const int keepError = !readFailed && !firstEntryRead ? keepDamaged(file) : 0;
+    // An empty one holds nothing to keep, and keeping it would wipe the bytes an earlier damaged
+    // table left there.
+    const int keepError = !readFailed && !firstEntryRead && !empty ? keepDamaged(file) : 0;
     std::fclose(file);
     if (readFailed) {
-        keepDefaultsInMemory("Cannot read score.dat: " + reasonOf(readError));
+        const std::string reason = reasonOf(readError);
+        keepDefaultsInMemory("Cannot read score.dat: " + reason, "it could not be read (" + reason + ")");
         return false;
     }
     if (keepError != 0) {
-        keepDefaultsInMemory("Cannot keep score.dat as score.dat.bad: " + reasonOf(keepError));
+        const std::string reason = reasonOf(keepError);
+        keepDefaultsInMemory("Cannot keep score.dat as score.dat.bad: " + reason,
+                             "it could not be kept as score.dat.bad (" + reason + ")");
         return false;
     }
-    tableUnreadable = false;
+    notReplaceable.clear();
+    if (empty) {
+        myLog.log("score.dat is empty. Building default data...");
+        createDefaultData();
+        return false;
+    }
     if (!firstEntryRead) {
         myLog.log("score.dat is damaged: kept as score.dat.bad. Building default data...");
         createDefaultData();
@@ -199,16 +238,17 @@ bool HighScoreParser::loadFromDisk() {
     return true;
 }
 
-void HighScoreParser::keepDefaultsInMemory(const std::string& why) {
+void HighScoreParser::keepDefaultsInMemory(const std::string& why, const std::string& unsaved) {
     // A table that exists but cannot be read (or kept aside) may still be the player's only
     // copy: it is left as it is, and no save replaces it until a load reads it.
-    tableUnreadable = true;
+    notReplaceable = unsaved;
     names.fill(DEFAULT_NAME);
     scores.fill(DEFAULT_SCORE);
     myLog.log(why + ". The default table is kept in memory only");
 }
 
 void HighScoreParser::createDefaultData() {
+    const Hold hold(*this);
     names.fill(DEFAULT_NAME);
     scores.fill(DEFAULT_SCORE);
     saveToDisk();
@@ -216,21 +256,23 @@ void HighScoreParser::createDefaultData() {
 
 namespace {
 
-// Whether the table at path (links followed) may be replaced: there is none, or it is a regular
-// file the player may both read (so its content was seen before it is overwritten) and write
-// (a table the player may not write stays as it is, as it would if it were rewritten in
-// place). Decided by opening it, which asks the effective user, not the real one. old: the
-// existing table, whose bits and owner its successor keeps; empty when there is none.
-bool mayReplaceTable(const std::string& path, std::optional<struct stat>& old) {
+// Why the table at path (links followed) may not be replaced; empty when it may: there is none,
+// or it is a regular file the player may both read (so its content was seen before it is
+// overwritten) and write (a table the player may not write stays as it is, as it would if it
+// were rewritten in place). Decided by opening it, which asks the effective user, not the real
+// one. old: the existing table, whose bits, ACL and owner its successor keeps; empty when there
+// is none.
+std::string whyNotReplaceable(const std::string& path, std::optional<filereplace::Predecessor>& old) {
     old.reset();
     const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT;
-    struct stat st {};
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd < 0) return errno == ENOENT ? std::string() : reasonOf(errno);
+    filereplace::Predecessor table;
+    const int error = filereplace::describe(fd, table);
     close(fd);
-    if (!regular) return false;
-    old = st;
-    return true;
+    if (error != 0) return reasonOf(error);
+    if (!S_ISREG(table.st.st_mode)) return "Not a regular file";
+    old = std::move(table);
+    return std::string();
 }
 
 }  // namespace
@@ -240,14 +282,18 @@ bool HighScoreParser::saveToDisk() const {
     for (std::size_t i = 0; i < names.size(); ++i) {
         text += cleanName(names[i]) + " " + std::to_string(scores[i]) + "\n";
     }
+    const Hold hold(*this);
     // Saved through a link, so that the link stays and the file it points to gets the table.
     const std::string path = filereplace::followLinks(FILE_NAME);
-    std::optional<struct stat> old;
-    const bool saved = !tableUnreadable && mayReplaceTable(path, old) &&
-                       filereplace::replace(path, [&](int fd) { return filereplace::writeAll(fd, text); },
-                                            old ? &*old : nullptr) == 0;
-    if (!saved) logKeptInMemory();
-    return saved;
+    std::optional<filereplace::Predecessor> old;
+    std::string why = notReplaceable.empty() ? whyNotReplaceable(path, old) : notReplaceable;
+    if (why.empty()) {
+        const int error = filereplace::replace(
+            path, [&](int fd) { return filereplace::writeAll(fd, text); }, old ? &*old : nullptr);
+        if (error != 0) why = reasonOf(error);
+    }
+    if (!why.empty()) logKeptInMemory(why);
+    return why.empty();
 }
 
 bool HighScoreParser::isTopScore(float score) {
@@ -257,6 +303,8 @@ bool HighScoreParser::isTopScore(float score) {
 }
 
 void HighScoreParser::pushScore(std::string name, long score) {
+    // From the reload to the save: another game's entry saved in between would be lost.
+    const Hold hold(*this);
     loadFromDisk();
     names[ENTRIES - 1] = cleanName(name);
     scores[ENTRIES - 1] = score;

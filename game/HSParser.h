@@ -2,8 +2,12 @@
 // The high-score table: the five best results as name and score pairs, best first, kept in the
 // text file "score.dat" of the working directory (one "%s %ld\n" line per entry).
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "FileReplace.h"
 
 class HighScoreParser {
 public:
@@ -16,23 +20,31 @@ public:
     static constexpr const char* DAMAGED_FILE_NAME = "score.dat.bad";
     static constexpr const char* DEFAULT_NAME = "DRALUN";
     static constexpr long DEFAULT_SCORE = 1000;
+    // How long a load or save waits for another game's save to end before it goes on without
+    // the lock (and logs so): a game must never hang on another.
+    static constexpr std::chrono::milliseconds LOCK_PATIENCE{2000};
 
     HighScoreParser() = default;
 
     // Reads the table from the file; true when it was read. A missing file is logged and
-    // replaced by the default table (written at once). A file from which not even the first
-    // entry can be read is copied byte for byte to DAMAGED_FILE_NAME (replacing an older one)
-    // and then replaced the same way, with its own log line. A file that exists but cannot be
-    // read (no permission, a folder, a read error), or a damaged one that cannot be kept, is
-    // logged with the reason and left alone: the default table is kept in memory only, and no
-    // save replaces the file until a load reads it. The result is then false.
+    // replaced by the default table (written at once), and so is an empty one (nothing but white
+    // space), with a line of its own. A file from which not even the first entry can be read is
+    // copied byte for byte to DAMAGED_FILE_NAME (replacing an older one) and then replaced the
+    // same way, with its own log line. A file that exists but cannot be read (no permission, a
+    // folder, a read error), or a damaged one that cannot be kept, is logged with the reason and
+    // left alone: the default table is kept in memory only, and no save replaces the file until
+    // a load reads it. The result is then false.
+    //
+    // Loads, saves and the whole of pushScore hold an exclusive lock on the table's folder, so
+    // that games sharing the table take turns: each push reloads the table after the last save.
     bool loadFromDisk();
     // Five default entries, saved at once.
     void createDefaultData();
     // Replaces the whole file through a new file of its own beside it (beside the file a link
-    // points to, the link staying), synced before it takes the old one's place; false (and a
-    // log line) when it cannot be written, the table in memory and the file on disk staying as
-    // they are. A file that cannot be read, or that the player may not write, is never replaced.
+    // points to, the link staying), synced before it takes the old one's place and with the old
+    // one's permission bits and access ACL; false (and a log line with the reason) when it cannot
+    // be written, the table in memory and the file on disk staying as they are. A file that
+    // cannot be read, or that the player may not write, is never replaced.
     bool saveToDisk() const;
     // Loads the table, then: does the score beat the fifth entry?
     bool isTopScore(float score);
@@ -49,11 +61,27 @@ public:
     static std::string cleanName(const std::string& name);
 
 private:
-    // why: the log line's first part, to which the consequence is added.
-    void keepDefaultsInMemory(const std::string& why);
+    // The table's lock for the scope of one, held once by the outermost of nested scopes.
+    class Hold {
+    public:
+        explicit Hold(const HighScoreParser& table);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        const HighScoreParser& table_;
+    };
+
+    // why: the log line's first part, to which the consequence is added. unsaved: why no save
+    // may replace the file until a load reads it.
+    void keepDefaultsInMemory(const std::string& why, const std::string& unsaved);
 
     std::array<std::string, ENTRIES> names;
     std::array<long, ENTRIES> scores{};
-    // The last load found a table it could not read (or keep aside): saving would destroy it.
-    bool tableUnreadable = false;
+    // Not empty when the last load found a table it could not read (or keep aside), which a
+    // save would destroy: why it is not written.
+    std::string notReplaceable;
+    mutable std::optional<filereplace::FolderLock> lock;
+    mutable int holds = 0;
 };

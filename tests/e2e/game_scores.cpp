@@ -149,18 +149,24 @@ TEST(GameScores, LowScoreLeavesTheTableAlone) {
     EXPECT_EQ(game.Wait(), 0);
 }
 
-TEST(GameScores, AMissingOrDamagedTableIsRebuiltAndADamagedOneKeptAside) {
+TEST(GameScores, AMissingDamagedOrEmptyTableIsRebuiltAndADamagedOneKeptAside) {
     std::string defaults;
     for (int i = 0; i < 5; ++i) defaults += "DRALUN 1000\n";
+    const char* const older = "an older damaged table\n";
+    const char* const damaged = "alpha x5000\nbeta 4000\ngamma 3000\ndelta 2000\nepsilon 1000\n";
     struct Case {
         const char* what;
         const char* content;  // null: no file
         const char* logLine;
+        const char* keptBefore;  // score.dat.bad before the game starts; null: none
+        const char* keptAfter;   // and after; null: none
     } cases[] = {
-        {"missing", nullptr, "] Cannot find score.dat. Building default data...\n"},
+        {"missing", nullptr, "] Cannot find score.dat. Building default data...\n", nullptr, nullptr},
         // The first score cannot be read, yet four good entries follow: the bytes must survive.
-        {"damaged", "alpha x5000\nbeta 4000\ngamma 3000\ndelta 2000\nepsilon 1000\n",
-         "] score.dat is damaged: kept as score.dat.bad. Building default data...\n"},
+        {"damaged", damaged, "] score.dat is damaged: kept as score.dat.bad. Building default data...\n", older,
+         damaged},
+        // Nothing to keep, and what an earlier damaged table left stays.
+        {"empty", " \r\n", "] score.dat is empty. Building default data...\n", older, older},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,13 +174,14 @@ TEST(GameScores, AMissingOrDamagedTableIsRebuiltAndADamagedOneKeptAside) {
         std::remove("score.dat");
         std::remove("score.dat.bad");
         if (c.content != nullptr) olt::WriteFile("score.dat", c.content);
+        if (c.keptBefore != nullptr) olt::WriteFile("score.dat.bad", c.keptBefore);
         GameProcess game;
         ASSERT_TRUE(game.WaitForWindow());
         ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
         EXPECT_TRUE(LogHas(c.logLine)) << olt::ReadFile("log.txt");
         EXPECT_EQ(olt::ReadFile("score.dat"), defaults);
-        if (c.content != nullptr) {
-            EXPECT_EQ(olt::ReadFile("score.dat.bad"), c.content);
+        if (c.keptAfter != nullptr) {
+            EXPECT_EQ(olt::ReadFile("score.dat.bad"), c.keptAfter);
         } else {
             EXPECT_FALSE(olt::FileExists("score.dat.bad"));
         }

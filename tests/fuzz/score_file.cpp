@@ -1,6 +1,6 @@
 // The high-score file: whatever "score.dat" holds, the table read from it is written so that
-// it reads back the same (a file that is no table is first kept byte for byte in
-// "score.dat.bad"), and a name and score pushed into it take the place that a small model of
+// it reads back the same (a file that is no table, and not empty, is first kept byte for byte
+// in "score.dat.bad"), and a name and score pushed into it take the place that a small model of
 // the table gives them, in memory and in the file. The input is the file's content.
 #include <array>
 #include <climits>
@@ -77,18 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const fuzz::PrivateWorkDir here;
     const char* const file = HighScoreParser::FILE_NAME;
     WriteAll(file, data, size);
-    std::remove(HighScoreParser::DAMAGED_FILE_NAME);
+    // What an earlier damaged table left: only a new damaged table may replace it.
+    const std::string older = "an older damaged table\n";
+    WriteAll(HighScoreParser::DAMAGED_FILE_NAME, reinterpret_cast<const uint8_t*>(older.data()), older.size());
 
     HighScoreParser parser;
     const bool wasTable = parser.loadFromDisk();
     const Table read = TableOf(parser);
-    // A file that is no table is kept whole before the default table replaces it.
-    if (wasTable) {
-        FUZZ_CHECK(!std::filesystem::exists(HighScoreParser::DAMAGED_FILE_NAME));
-    } else {
-        FUZZ_CHECK(ReadAll(HighScoreParser::DAMAGED_FILE_NAME) ==
-                   std::string(reinterpret_cast<const char*>(data), size));
-    }
+    // A file that is no table is kept whole before the default table replaces it; an empty one
+    // holds nothing to keep.
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const bool empty = input.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
+    FUZZ_CHECK(ReadAll(HighScoreParser::DAMAGED_FILE_NAME) == (wasTable || empty ? older : input));
     for (const auto& [name, score] : read) FUZZ_CHECK(IsTableName(name));
 
     // Written out, it reads back as it was; and what is written is final: a second round

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -52,8 +55,6 @@ int rebuildLines() {
     return n;
 }
 
-const char* const KEPT_LINE = "Cannot write score.dat. The table is kept in memory only";
-
 int linesWith(const std::string& text) {
     int n = 0;
     for (const std::string& line : olt::ReadLines("log.txt")) {
@@ -61,6 +62,25 @@ int linesWith(const std::string& text) {
     }
     return n;
 }
+
+// Lines saying that a save failed: for the reason given, or for any.
+int keptLines(const std::string& reason = std::string()) {
+    const std::string start = "Cannot write score.dat: ";
+    const std::string end = ". The table is kept in memory only";
+    int n = 0;
+    for (const std::string& line : olt::ReadLines("log.txt")) {
+        const std::size_t at = line.find(start);
+        if (at == std::string::npos || line.size() < end.size() ||
+            line.compare(line.size() - end.size(), end.size(), end) != 0) {
+            continue;
+        }
+        if (reason.empty() || line.substr(at + start.size(), line.size() - end.size() - at - start.size()) == reason) ++n;
+    }
+    return n;
+}
+
+const char* const BUSY_LINE = "score.dat was busy for 2 seconds: going on without waiting for it";
+const char* const EMPTY_LINE = "score.dat is empty. Building default data...";
 
 const char* const DAMAGED_LINE = "score.dat is damaged: kept as score.dat.bad. Building default data...";
 
@@ -110,11 +130,34 @@ struct SyncRecord {
 };
 bool g_recordSyncs = false;
 std::vector<SyncRecord> g_syncs;
-// Run once, at the next fsync of a file (not a folder): in a save, after the new table is
-// written and before it is renamed into place.
+// Run once, after the next fsync of a file (not a folder): in a save, after the new table is
+// written and on the disk, and before it is renamed into place.
 std::function<void()> g_betweenWriteAndRename;
-// Every fchmod fails with EPERM while set, as on a file system that keeps no permission bits.
-bool g_failFchmod = false;
+
+// While set, every call of that name on the new table fails with that error, as on a full disk,
+// a bind-mounted table or a file system that keeps no permission bits or ACLs.
+struct Fault {
+    const char* call = nullptr;
+    int error = 0;
+};
+Fault g_fault;
+
+// Whether fd is one of the save's new files, not the log or the test's own output.
+bool isNewTable(int fd) {
+    char path[4096] = {};
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    return n > 0 && std::string(path).find("/score.dat.new.") != std::string::npos;
+}
+
+bool injected(const char* call, int fd = -1) {
+    if (g_fault.call == nullptr || std::strcmp(g_fault.call, call) != 0) return false;
+    if (fd >= 0 && !isNewTable(fd)) return false;
+    errno = g_fault.error;
+    return true;
+}
+
+// Set in a game that must show it found the table locked by another: the file it then makes.
+const char* g_markWhenLocked = nullptr;
 
 class HighScores : public ::testing::Test {
 protected:
@@ -130,21 +173,44 @@ extern "C" int fsync(int fd) {
         g_syncs.push_back({n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string(),
                            olt::ReadFile("score.dat") != "a 5\nb 4\nc 3\nd 2\ne 1\n"});
     }
+    const int result = static_cast<int>(syscall(SYS_fsync, fd));
     struct stat st {};
     if (g_betweenWriteAndRename && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         const std::function<void()> hook = std::move(g_betweenWriteAndRename);
         g_betweenWriteAndRename = nullptr;
         hook();
     }
-    return static_cast<int>(syscall(SYS_fsync, fd));
+    return result;
 }
 
 extern "C" int fchmod(int fd, mode_t mode) {
-    if (g_failFchmod) {
-        errno = EPERM;
-        return -1;
-    }
+    if (injected("fchmod")) return -1;
     return static_cast<int>(syscall(SYS_fchmod, fd, mode));
+}
+
+extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
+    if (injected("write", fd)) return -1;
+    return syscall(SYS_write, fd, data, size);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    if (injected("rename")) return -1;
+    return static_cast<int>(syscall(SYS_rename, from, to));
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags) {
+    if (injected("fsetxattr")) return -1;
+    return static_cast<int>(syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+
+extern "C" int flock(int fd, int operation) {
+    const int result = static_cast<int>(syscall(SYS_flock, fd, operation));
+    if (result != 0 && errno == EWOULDBLOCK && g_markWhenLocked != nullptr) {
+        const int error = errno;
+        close(open(g_markWhenLocked, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        errno = error;
+    }
+    return result;
 }
 
 TEST_F(HighScores, MissingFileIsLoggedRebuiltAndThenRead) {
@@ -172,36 +238,38 @@ TEST_F(HighScores, ANewTableGetsThePermissionBitsOfTheUmask) {
 }
 
 TEST_F(HighScores, LoadsFilesAsTheyCome) {
+    // What a load makes of a file: read as a table, kept aside as damaged, or rebuilt as empty.
+    enum class Read : std::uint8_t { Table, Damaged, Empty };
     struct Case {
         const char* what;
         std::string file;
-        bool read;
+        Read read;
         Entries want;
     };
     const std::vector<Case> cases = {
-        {"plain", "a 5\nb 4\nc 3\nd 2\ne 1\n", true, {{"a", 5}, {"b", 4}, {"c", 3}, {"d", 2}, {"e", 1}}},
-        {"two-character line ends and tabs", "a 5\r\nb\t4\r\nc 3\r\nd 2\r\ne 1\r\n", true,
+        {"plain", "a 5\nb 4\nc 3\nd 2\ne 1\n", Read::Table, {{"a", 5}, {"b", 4}, {"c", 3}, {"d", 2}, {"e", 1}}},
+        {"two-character line ends and tabs", "a 5\r\nb\t4\r\nc 3\r\nd 2\r\ne 1\r\n", Read::Table,
          {{"a", 5}, {"b", 4}, {"c", 3}, {"d", 2}, {"e", 1}}},
-        {"three entries repeat the third", "a 9\nb 8\nc 7\n", true,
+        {"three entries repeat the third", "a 9\nb 8\nc 7\n", Read::Table,
          {{"a", 9}, {"b", 8}, {"c", 7}, {"c", 7}, {"c", 7}}},
-        {"negative scores", "a -4000 b -4001 c -4002 d -4003 e -4004", true,
+        {"negative scores", "a -4000 b -4001 c -4002 d -4003 e -4004", Read::Table,
          {{"a", -4000}, {"b", -4001}, {"c", -4002}, {"d", -4003}, {"e", -4004}}},
-        {"a word where a score stands is the next name", "a 5 b x 7 c 8 d 9 e 10", true,
+        {"a word where a score stands is the next name", "a 5 b x 7 c 8 d 9 e 10", Read::Table,
          {{"a", 5}, {"b", 5}, {"x", 7}, {"c", 8}, {"d", 9}}},
-        {"entries after the fifth are ignored", "a 6 b 5 c 4 d 3 e 2 f 1", true,
+        {"entries after the fifth are ignored", "a 6 b 5 c 4 d 3 e 2 f 1", Read::Table,
          {{"a", 6}, {"b", 5}, {"c", 4}, {"d", 3}, {"e", 2}}},
-        {"long names are cut", std::string(5000, 'q') + " 7\nb 6\nc 5\nd 4\ne 3\n", true,
+        {"long names are cut", std::string(5000, 'q') + " 7\nb 6\nc 5\nd 4\ne 3\n", Read::Table,
          {{"qqqqqqqqqq", 7}, {"b", 6}, {"c", 5}, {"d", 4}, {"e", 3}}},
         {"scores beyond long stand at its bounds", "a 99999999999999999999999 b -99999999999999999999999 c 3 d 2 e 1",
-         true, {{"a", LONG_MAX}, {"b", LONG_MIN}, {"c", 3}, {"d", 2}, {"e", 1}}},
-        {"NUL bytes are dropped from names", std::string("a\0b 5\nb 4\nc 3\nd 2\ne 1\n", 22), true,
+         Read::Table, {{"a", LONG_MAX}, {"b", LONG_MIN}, {"c", 3}, {"d", 2}, {"e", 1}}},
+        {"NUL bytes are dropped from names", std::string("a\0b 5\nb 4\nc 3\nd 2\ne 1\n", 22), Read::Table,
          {{"ab", 5}, {"b", 4}, {"c", 3}, {"d", 2}, {"e", 1}}},
-        {"empty file", "", false, defaults()},
-        {"only blanks", " \n\r\n\t ", false, defaults()},
-        {"no score after the first name", "garbage", false, defaults()},
-        {"a number where the first name stands", "1000", false, defaults()},
-        {"binary", std::string("\x7f\x45\x4c\x46\x02\x01\x01\x00\x00\xff\xfe", 11), false, defaults()},
-        {"a first entry with no score, four good ones after it", "alpha x5000\nb 4\nc 3\nd 2\ne 1\n", false,
+        {"empty file", "", Read::Empty, defaults()},
+        {"only blanks", " \n\r\n\t ", Read::Empty, defaults()},
+        {"no score after the first name", "garbage", Read::Damaged, defaults()},
+        {"a number where the first name stands", "1000", Read::Damaged, defaults()},
+        {"binary", std::string("\x7f\x45\x4c\x46\x02\x01\x01\x00\x00\xff\xfe", 11), Read::Damaged, defaults()},
+        {"a first entry with no score, four good ones after it", "alpha x5000\nb 4\nc 3\nd 2\ne 1\n", Read::Damaged,
          defaults()},
     };
     for (const Case& c : cases) {
@@ -210,17 +278,21 @@ TEST_F(HighScores, LoadsFilesAsTheyCome) {
         std::remove("score.dat.bad");
         const int rebuiltBefore = rebuildLines();
         const int damagedBefore = linesWith(DAMAGED_LINE);
+        const int emptyBefore = linesWith(EMPTY_LINE);
         HighScoreParser table;
-        EXPECT_EQ(table.loadFromDisk(), c.read);
+        EXPECT_EQ(table.loadFromDisk(), c.read == Read::Table);
         EXPECT_EQ(entriesOf(table), c.want);
         // A file with no readable entry is kept aside byte for byte, then replaced by the
-        // default table; it is no missing file.
+        // default table; an empty one holds nothing to keep. Neither is a missing file.
         EXPECT_EQ(rebuildLines() - rebuiltBefore, 0);
-        EXPECT_EQ(linesWith(DAMAGED_LINE) - damagedBefore, c.read ? 0 : 1);
-        if (c.read) {
-            EXPECT_FALSE(olt::FileExists("score.dat.bad"));
-        } else {
+        EXPECT_EQ(linesWith(DAMAGED_LINE) - damagedBefore, c.read == Read::Damaged ? 1 : 0);
+        EXPECT_EQ(linesWith(EMPTY_LINE) - emptyBefore, c.read == Read::Empty ? 1 : 0);
+        if (c.read == Read::Damaged) {
             EXPECT_EQ(olt::ReadFile("score.dat.bad"), c.file);
+        } else {
+            EXPECT_FALSE(olt::FileExists("score.dat.bad"));
+        }
+        if (c.read != Read::Table) {
             EXPECT_EQ(olt::ReadFile("score.dat"), defaultFile());
         }
     }
@@ -297,7 +369,7 @@ TEST_F(HighScores, UnwritableFileKeepsTheTableInMemory) {
     EXPECT_EQ(table.getName(0), "ace");
     EXPECT_EQ(table.getScore(0), 5000);
     EXPECT_FALSE(table.saveToDisk());
-    EXPECT_NE(olt::ReadFile("log.txt").find("Cannot write score.dat"), std::string::npos);
+    EXPECT_EQ(keptLines("it could not be read (" + std::string(std::strerror(EISDIR)) + ")"), 2);
     EXPECT_EQ(filesIn("."), (Names{"log.txt", "score.dat"}));
 }
 
@@ -335,7 +407,7 @@ TEST_F(HighScores, ASaveNeverRewritesTheOnlyCopyInPlace) {
         ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
         olt::WriteFile(dir + "/score.dat", old);
         chownToPlayer(dir + "/score.dat");
-        const int keptBefore = linesWith(KEPT_LINE);
+        const int keptBefore = keptLines(std::strerror(EACCES));
         const olt::ProcessResult r = olt::RunInChild([&] {
             if (chdir(dir.c_str()) != 0) _exit(98);
             becomePlayer();
@@ -351,8 +423,8 @@ TEST_F(HighScores, ASaveNeverRewritesTheOnlyCopyInPlace) {
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         EXPECT_EQ(olt::ReadFile(dir + "/score.dat"), old);
         EXPECT_EQ(filesIn(dir), Names{"score.dat"});
-        // Under the size limit the log cannot grow either.
-        EXPECT_EQ(linesWith(KEPT_LINE) - keptBefore, c.fileSizeLimit == 0 ? 2 : 0);
+        // The folder refuses the new file. Under the size limit the log cannot grow either.
+        EXPECT_EQ(keptLines(std::strerror(EACCES)) - keptBefore, c.fileSizeLimit == 0 ? 2 : 0);
     }
 }
 
@@ -388,7 +460,8 @@ TEST_F(HighScores, ATableThatCannotBeReadIsNeitherRebuiltNorReplaced) {
             ASSERT_EQ(chmod(table.c_str(), c.mode), 0);
         }
         const int rebuiltBefore = rebuildLines();
-        const int keptBefore = linesWith(KEPT_LINE);
+        const std::string unsaved = "it could not be read (" + c.reason + ")";
+        const int keptBefore = keptLines(unsaved);
         const std::string why = "Cannot read score.dat: " + c.reason;
         const int whyBefore = linesWith(why);
         const olt::ProcessResult r = olt::RunInChild([&] {
@@ -404,7 +477,7 @@ TEST_F(HighScores, ATableThatCannotBeReadIsNeitherRebuiltNorReplaced) {
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         EXPECT_EQ(rebuildLines(), rebuiltBefore);
         EXPECT_EQ(linesWith(why) - whyBefore, 2);  // the load and the load before the push
-        EXPECT_EQ(linesWith(KEPT_LINE) - keptBefore, 2);
+        EXPECT_EQ(keptLines(unsaved) - keptBefore, 2);
         EXPECT_EQ(filesIn(dir), Names{"score.dat"});
         struct stat st {};
         ASSERT_EQ(stat(table.c_str(), &st), 0);
@@ -458,7 +531,7 @@ TEST_F(HighScores, EachSaveWritesANewFileOfItsOwn) {
             ASSERT_EQ(mkdir(leftover.c_str(), 0755), 0);
         }
         chownToPlayer(leftover);
-        const int keptBefore = linesWith(KEPT_LINE);
+        const int keptBefore = keptLines();
         const olt::ProcessResult r = olt::RunInChild([&] {
             if (chdir(dir.c_str()) != 0) _exit(98);
             becomePlayer();
@@ -467,7 +540,7 @@ TEST_F(HighScores, EachSaveWritesANewFileOfItsOwn) {
             _exit(table.saveToDisk() ? 0 : 1);
         });
         EXPECT_EQ(r.exitStatus, 0) << r.output;
-        EXPECT_EQ(linesWith(KEPT_LINE), keptBefore);
+        EXPECT_EQ(keptLines(), keptBefore);
         EXPECT_TRUE(S_ISREG(statOf(dir + "/score.dat").st_mode));
         EXPECT_EQ(olt::ReadFile(dir + "/score.dat"), "new 5000\na 50\nb 40\nc 30\nd 20\n");
         EXPECT_EQ(olt::ReadFile(dir + "/other"), other);
@@ -502,7 +575,7 @@ TEST_F(HighScores, ATableThePlayerMayNotWriteIsKeptAsItIs) {
         if (c.playersOwn) chownToPlayer(table);
         ASSERT_EQ(chmod(table.c_str(), c.mode), 0);
         const struct stat before = statOf(table);
-        const int keptBefore = linesWith(KEPT_LINE);
+        const int keptBefore = keptLines(std::strerror(EACCES));
         const olt::ProcessResult r = olt::RunInChild([&] {
             if (chdir(dir.c_str()) != 0) _exit(98);
             becomePlayer();
@@ -514,7 +587,7 @@ TEST_F(HighScores, ATableThePlayerMayNotWriteIsKeptAsItIs) {
             _exit(0);
         });
         EXPECT_EQ(r.exitStatus, 0) << r.output;
-        EXPECT_EQ(linesWith(KEPT_LINE) - keptBefore, 2);
+        EXPECT_EQ(keptLines(std::strerror(EACCES)) - keptBefore, 2);
         EXPECT_EQ(olt::ReadFile(table), old);
         const struct stat after = statOf(table);
         EXPECT_EQ(after.st_ino, before.st_ino);
@@ -611,7 +684,7 @@ TEST_F(HighScores, ATableBehindALinkIsSavedThroughIt) {
             chownToPlayer(dir + "/" + link.name);
             if (std::string(link.name) == "keep/hop") inKeep.insert(inKeep.begin(), "hop");
         }
-        const int keptBefore = linesWith(KEPT_LINE);
+        const int keptBefore = keptLines();
         const olt::ProcessResult r = olt::RunInChild([&] {
             if (chdir(dir.c_str()) != 0) _exit(98);
             becomePlayer();
@@ -620,7 +693,7 @@ TEST_F(HighScores, ATableBehindALinkIsSavedThroughIt) {
             _exit(0);
         });
         EXPECT_EQ(r.exitStatus, 0) << r.output;
-        EXPECT_EQ(linesWith(KEPT_LINE), keptBefore);
+        EXPECT_EQ(keptLines(), keptBefore);
         for (const Link& link : c.links) {
             EXPECT_TRUE(S_ISLNK(statOf(dir + "/" + link.name).st_mode)) << link.name;
             EXPECT_EQ(linkTarget(dir + "/" + link.name), link.target);
@@ -666,7 +739,9 @@ TEST_F(HighScores, ADamagedTableIsKeptAsideBeforeTheDefaultsReplaceIt) {
         const int rebuiltBefore = rebuildLines();
         const int damagedBefore = linesWith(DAMAGED_LINE);
         const int cannotKeepBefore = linesWith(cannotKeep);
-        const int keptBefore = linesWith(KEPT_LINE);
+        const std::string unsaved = "it could not be kept as score.dat.bad (" + std::string(std::strerror(EISDIR)) + ")";
+        const int keptBefore = keptLines(unsaved);
+        const int anyKeptBefore = keptLines();
         const olt::ProcessResult r = olt::RunInChild([&] {
             if (chdir(dir.c_str()) != 0) _exit(98);
             becomePlayer();
@@ -684,52 +759,309 @@ TEST_F(HighScores, ADamagedTableIsKeptAsideBeforeTheDefaultsReplaceIt) {
             EXPECT_EQ(filesIn(bad), Names{});
             EXPECT_EQ(linesWith(cannotKeep) - cannotKeepBefore, 2);
             EXPECT_EQ(linesWith(DAMAGED_LINE), damagedBefore);
-            EXPECT_EQ(linesWith(KEPT_LINE) - keptBefore, 1);
+            EXPECT_EQ(keptLines(unsaved) - keptBefore, 1);
         } else {
             EXPECT_EQ(olt::ReadFile(bad), damaged);
             EXPECT_EQ(statOf(bad).st_mode & 0777, 0640u);
             EXPECT_EQ(olt::ReadFile(table), "new 5000\nDRALUN 1000\nDRALUN 1000\nDRALUN 1000\nDRALUN 1000\n");
             EXPECT_EQ(linesWith(DAMAGED_LINE) - damagedBefore, 1);
             EXPECT_EQ(linesWith(cannotKeep), cannotKeepBefore);
-            EXPECT_EQ(linesWith(KEPT_LINE), keptBefore);
+            EXPECT_EQ(keptLines(), anyKeptBefore);
         }
         EXPECT_EQ(filesIn(dir), (Names{"score.dat", "score.dat.bad"}));
     }
 }
 
-TEST_F(HighScores, TwoInterleavedSavesEachLeaveAWholeTable) {
+// Another game in a process of its own, sharing the working folder, that pushes an entry when
+// told to. It makes the file WAITS_MARK when it finds the table locked.
+class OtherGame {
+public:
+    static constexpr const char* WAITS_MARK = "other-game-waits";
+
+    OtherGame(const std::string& name, long score) {
+        if (pipe(go_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(go_[1]);
+            char c = 0;
+            if (read(go_[0], &c, 1) != 1) _exit(97);
+            g_markWhenLocked = WAITS_MARK;
+            HighScoreParser table;
+            table.pushScore(name, score);
+            _exit(0);
+        }
+        close(go_[0]);
+    }
+    ~OtherGame() {
+        close(go_[1]);
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    OtherGame(const OtherGame&) = delete;
+    OtherGame& operator=(const OtherGame&) = delete;
+
+    void push() const { (void)!::write(go_[1], "g", 1); }
+    // It has found the table locked, or it is done.
+    bool waitsOrIsDone() {
+        if (olt::FileExists(WAITS_MARK)) return true;
+        reap(WNOHANG);
+        return reaped_;
+    }
+    // Its exit status once it ends (-1 if it does not).
+    int finish() {
+        olt::WaitFor([&] { return reap(WNOHANG); }, std::chrono::seconds(60));
+        return reaped_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+
+private:
+    bool reap(int options) {
+        if (!reaped_ && pid_ > 0 && waitpid(pid_, &status_, options) == pid_) reaped_ = true;
+        return reaped_;
+    }
+
+    int go_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool reaped_ = false;
+};
+
+TEST_F(HighScores, TwoGamesSavingAtOnceKeepBothEntries) {
     olt::WriteFile("score.dat", "a 50\nb 40\nc 30\nd 20\ne 10\n");
-    // A second game saves while the first has written its new table but not yet put it in
-    // place.
-    std::string afterSecond;
+    OtherGame other("bee", 45);
+    // The other game saves while this one has reloaded the table and written its new one, but
+    // not yet put it in place: it must wait, then reload the table this game saved.
+    bool otherSeen = false;
     g_betweenWriteAndRename = [&] {
-        HighScoreParser second;
-        second.pushScore("bee", 45);
-        afterSecond = olt::ReadFile("score.dat");
+        other.push();
+        otherSeen = olt::WaitFor([&] { return other.waitsOrIsDone(); }, std::chrono::seconds(60));
     };
     HighScoreParser first;
     first.pushScore("ace", 35);
     const bool hookRan = !g_betweenWriteAndRename;
     g_betweenWriteAndRename = nullptr;
     ASSERT_TRUE(hookRan);
-    EXPECT_EQ(afterSecond, "a 50\nbee 45\nb 40\nc 30\nd 20\n");
-    EXPECT_EQ(olt::ReadFile("score.dat"), "a 50\nb 40\nace 35\nc 30\nd 20\n");
-    EXPECT_EQ(linesWith(KEPT_LINE), 0);
+    ASSERT_TRUE(otherSeen);
+    EXPECT_EQ(other.finish(), 0);
+    EXPECT_TRUE(olt::FileExists(OtherGame::WAITS_MARK));
+    std::remove(OtherGame::WAITS_MARK);
+    EXPECT_EQ(olt::ReadFile("score.dat"), "a 50\nbee 45\nb 40\nace 35\nc 30\n");
+    EXPECT_EQ(keptLines(), 0);
     EXPECT_EQ(filesIn("."), (Names{"log.txt", "score.dat"}));
 }
 
-TEST_F(HighScores, ASaveThatCannotKeepThePermissionBitsIsAbandoned) {
+TEST_F(HighScores, ATableLockedTooLongIsSavedAfterTwoSecondsAndSaysSo) {
+    olt::WriteFile("score.dat", "a 50\nb 40\nc 30\nd 20\ne 10\n");
+    // A game that never lets go of the table: this process holds the folder's lock.
+    const int held = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const olt::ProcessResult r = olt::RunInChild([] {
+        HighScoreParser table;
+        table.pushScore("new", 45);
+        _exit(table.getName(1) == "new" ? 0 : 1);
+    });
+    close(held);
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    // One wait for the whole push, its reload and save included.
+    EXPECT_EQ(linesWith(BUSY_LINE), 1);
+    EXPECT_EQ(olt::ReadFile("score.dat"), "a 50\nnew 45\nb 40\nc 30\nd 20\n");
+    // A push lets go of the lock when it ends.
+    HighScoreParser again;
+    again.pushScore("two", 35);
+    const int probe = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0);
+    close(probe);
+    EXPECT_EQ(linesWith(BUSY_LINE), 1);
+    EXPECT_EQ(olt::ReadFile("score.dat"), "a 50\nnew 45\nb 40\ntwo 35\nc 30\n");
+}
+
+TEST_F(HighScores, AFolderThatCannotBeLockedIsSavedWithoutTheLock) {
+    if (!ROOT) GTEST_SKIP() << "needs root to act as another user";
+    // The player may enter and write the folder, but not open it to lock it.
+    ASSERT_EQ(mkdir("dir", 0333), 0);
+    ASSERT_EQ(chmod("dir", 0333), 0);
+    const olt::ProcessResult r = olt::RunInChild([] {
+        if (chdir("dir") != 0) _exit(98);
+        becomePlayer();
+        HighScoreParser table;
+        table.pushScore("new", 5000);
+        _exit(0);
+    });
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    const std::string line =
+        "Cannot lock score.dat: " + std::string(std::strerror(EACCES)) + ". Going on without the lock";
+    EXPECT_EQ(linesWith(line), 1);
+    EXPECT_EQ(olt::ReadFile("dir/score.dat"), "new 5000\nDRALUN 1000\nDRALUN 1000\nDRALUN 1000\nDRALUN 1000\n");
+    EXPECT_EQ(keptLines(), 0);
+}
+
+TEST_F(HighScores, AFailedSaveSaysWhyAndKeepsTheOldTable) {
     const std::string old = "a 50\nb 40\nc 30\nd 20\ne 10\n";
+    const Fault cases[] = {
+        {"write", ENOSPC},   // a full disk
+        {"rename", EBUSY},   // a table bind-mounted in place
+        {"fchmod", EPERM},   // a file system that keeps no permission bits
+    };
+    for (const Fault& fault : cases) {
+        SCOPED_TRACE(fault.call);
+        olt::WriteFile("score.dat", old);
+        ASSERT_EQ(chmod("score.dat", 0600), 0);
+        const int before = keptLines(std::strerror(fault.error));
+        HighScoreParser table;
+        g_fault = fault;
+        table.pushScore("new", 5000);
+        g_fault = Fault{};
+        EXPECT_EQ(table.getName(0), "new");
+        EXPECT_EQ(keptLines(std::strerror(fault.error)) - before, 1);
+        EXPECT_EQ(olt::ReadFile("score.dat"), old);
+        EXPECT_EQ(statOf("score.dat").st_mode & 0777, 0600u);
+        EXPECT_EQ(filesIn("."), (Names{"log.txt", "score.dat"}));
+    }
+    EXPECT_EQ(keptLines(), 3);
+}
+
+TEST_F(HighScores, AnEmptyTableIsRebuiltAndAnOlderDamagedOneStaysKept) {
+    const std::string older = "an older damaged table\n";
+    olt::WriteFile("score.dat.bad", older);
+    ASSERT_EQ(chmod("score.dat.bad", 0600), 0);
+    const struct stat keptBefore = statOf("score.dat.bad");
+    for (const char* empty : {"", " \n\t\r\n "}) {
+        SCOPED_TRACE(std::string("\"") + empty + "\"");
+        olt::WriteFile("score.dat", empty);
+        const int emptyBefore = linesWith(EMPTY_LINE);
+        HighScoreParser table;
+        EXPECT_FALSE(table.loadFromDisk());
+        EXPECT_EQ(entriesOf(table), defaults());
+        EXPECT_EQ(linesWith(EMPTY_LINE) - emptyBefore, 1);
+        EXPECT_EQ(olt::ReadFile("score.dat"), defaultFile());
+        EXPECT_EQ(olt::ReadFile("score.dat.bad"), older);
+        const struct stat kept = statOf("score.dat.bad");
+        EXPECT_EQ(kept.st_ino, keptBefore.st_ino);
+        EXPECT_EQ(kept.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(linesWith(DAMAGED_LINE), 0);
+    EXPECT_EQ(rebuildLines(), 0);
+}
+
+// A POSIX ACL as the kernel keeps it in an extended attribute: a version, then one entry after
+// another (tag, permission bits, id), in the order the kernel demands.
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t perm;
+    std::uint32_t id;
+};
+constexpr std::uint16_t ACL_USER_OBJ = 0x01, ACL_USER = 0x02, ACL_GROUP_OBJ = 0x04, ACL_MASK = 0x10,
+                        ACL_OTHER = 0x20;
+constexpr std::uint32_t NO_ID = 0xFFFFFFFF;
+const char* const ACCESS_ACL = "system.posix_acl_access";
+const char* const DEFAULT_ACL = "system.posix_acl_default";
+
+std::string aclAttribute(std::initializer_list<AclEntry> entries) {
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    put(2, 4);
+    for (const AclEntry& e : entries) {
+        put(e.tag, 2);
+        put(e.perm, 2);
+        put(e.id, 4);
+    }
+    return bytes;
+}
+
+// A file's ACL attribute of that name; empty when it has none.
+std::string aclOf(const std::string& path, const char* name = ACCESS_ACL) {
+    char bytes[1024];
+    const ssize_t n = getxattr(path.c_str(), name, bytes, sizeof bytes);
+    return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Sets it; false when the file system keeps no ACLs (the test is then skipped).
+bool setAcl(const std::string& path, const std::string& acl, const char* name = ACCESS_ACL) {
+    if (setxattr(path.c_str(), name, acl.data(), acl.size(), 0) == 0) return true;
+    EXPECT_TRUE(errno == ENOTSUP || errno == EOPNOTSUPP) << std::strerror(errno);
+    return false;
+}
+
+// Two players named in the table's ACL, neither its owner nor in its group: each must still
+// be able to save after the other has.
+TEST_F(HighScores, ASavedTableKeepsItsAccessAcl) {
+    if (!ROOT) GTEST_SKIP() << "needs root to act as other users";
+    constexpr uid_t SECOND = 65533;
+    // The mask gives the named players read and write; the owning group may only read.
+    const std::string acl = aclAttribute({{ACL_USER_OBJ, 6, NO_ID},
+                                          {ACL_USER, 6, SECOND},
+                                          {ACL_USER, 6, PLAYER},
+                                          {ACL_GROUP_OBJ, 4, NO_ID},
+                                          {ACL_MASK, 6, NO_ID},
+                                          {ACL_OTHER, 0, NO_ID}});
+    ASSERT_EQ(mkdir("dir", 0777), 0);
+    ASSERT_EQ(chmod("dir", 0777), 0);
+    olt::WriteFile("dir/score.dat", "a 50\nb 40\nc 30\nd 20\ne 10\n");
+    ASSERT_EQ(chmod("dir/score.dat", 0640), 0);
+    if (!setAcl("dir/score.dat", acl)) GTEST_SKIP() << "the file system keeps no ACLs";
+    ASSERT_EQ(aclOf("dir/score.dat"), acl);
+    struct Save {
+        uid_t player;
+        const char* name;
+        long score;
+    } saves[] = {{PLAYER, "one", 45}, {SECOND, "two", 35}};
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.name);
+        const olt::ProcessResult r = olt::RunInChild([&] {
+            if (chdir("dir") != 0) _exit(98);
+            if (setgroups(0, nullptr) != 0 || setegid(save.player) != 0 || seteuid(save.player) != 0) _exit(99);
+            HighScoreParser table;
+            table.pushScore(save.name, save.score);
+            _exit(table.saveToDisk() ? 0 : 1);
+        });
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(aclOf("dir/score.dat"), acl);
+        EXPECT_EQ(statOf("dir/score.dat").st_mode & 0777, 0660u);
+    }
+    EXPECT_EQ(olt::ReadFile("dir/score.dat"), "a 50\none 45\nb 40\ntwo 35\nc 30\n");
+    EXPECT_EQ(keptLines(), 0);
+    EXPECT_EQ(filesIn("dir"), Names{"score.dat"});
+
+    // A table with no ACL of its own, in a folder whose default ACL would give every new file
+    // one: the new table has none either.
+    ASSERT_EQ(mkdir("plain", 0755), 0);
+    olt::WriteFile("plain/score.dat", "a 50\nb 40\nc 30\nd 20\ne 10\n");
+    ASSERT_EQ(chmod("plain/score.dat", 0644), 0);
+    ASSERT_TRUE(setAcl("plain", acl, DEFAULT_ACL));
+    const olt::ProcessResult r = olt::RunInChild([] {
+        if (chdir("plain") != 0) _exit(98);
+        HighScoreParser table;
+        table.pushScore("new", 45);
+        _exit(0);
+    });
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(olt::ReadFile("plain/score.dat"), "a 50\nnew 45\nb 40\nc 30\nd 20\n");
+    EXPECT_EQ(aclOf("plain/score.dat"), "");
+    EXPECT_EQ(statOf("plain/score.dat").st_mode & 0777, 0644u);
+}
+
+TEST_F(HighScores, ASaveThatCannotKeepTheAclIsAbandoned) {
+    const std::string old = "a 50\nb 40\nc 30\nd 20\ne 10\n";
+    const std::string acl = aclAttribute({{ACL_USER_OBJ, 6, NO_ID},
+                                          {ACL_USER, 6, PLAYER},
+                                          {ACL_GROUP_OBJ, 4, NO_ID},
+                                          {ACL_MASK, 6, NO_ID},
+                                          {ACL_OTHER, 0, NO_ID}});
     olt::WriteFile("score.dat", old);
-    ASSERT_EQ(chmod("score.dat", 0600), 0);
+    if (!setAcl("score.dat", acl)) GTEST_SKIP() << "the file system keeps no ACLs";
     HighScoreParser table;
-    g_failFchmod = true;
+    g_fault = {"fsetxattr", EOPNOTSUPP};
     table.pushScore("new", 5000);
-    g_failFchmod = false;
+    g_fault = Fault{};
     EXPECT_EQ(table.getName(0), "new");
-    EXPECT_EQ(linesWith(KEPT_LINE), 1);
+    EXPECT_EQ(keptLines(std::strerror(EOPNOTSUPP)), 1);
     EXPECT_EQ(olt::ReadFile("score.dat"), old);
-    EXPECT_EQ(statOf("score.dat").st_mode & 0777, 0600u);
+    EXPECT_EQ(aclOf("score.dat"), acl);
     EXPECT_EQ(filesIn("."), (Names{"log.txt", "score.dat"}));
 }
 
