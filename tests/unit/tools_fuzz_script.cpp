@@ -36,12 +36,14 @@ protected:
         for (const char* name : {"a", "b"}) FakeFuzzer(name, "");
     }
 
+    // Only builtins between its record and what it does then: bash waiting for a program of
+    // its own when a Ctrl-C comes goes on if that program was not ended by it.
     void FakeFuzzer(const std::string& name, const std::string& then) {
+        const std::string out = Here() + "/" + name;
         WriteScript(build_ + "/bin/fuzz_" + name,
                     "#!/bin/bash\n"
-                    "for a in \"$@\"; do case $a in -*) ;; *) echo \"$a\" ;; esac; done > '" + Here() +
-                        "/" + name + ".args.tmp'\n"
-                    "mv '" + Here() + "/" + name + ".args.tmp' '" + Here() + "/" + name + ".args'\n" +
+                    "for a in \"$@\"; do case $a in -*) ;; *) echo \"$a\" ;; esac; done > '" + out + ".args'\n"
+                    ": > '" + out + ".ready'\n" +
                     then + "\n");
     }
 
@@ -104,9 +106,9 @@ TEST_F(FuzzScript, ANameThatIsNoTargetFailsBeforeBuildingAnything) {
 // A Ctrl-C reaches the script and its fuzzer together (one process group): the script's
 // scratch corpus goes with them.
 TEST_F(FuzzScript, AnInterruptedRunRemovesItsScratchCorpus) {
-    FakeFuzzer("a", "sleep 300");
+    FakeFuzzer("a", "exec sleep 300");
     Run({"60", "a"}, true);
-    ASSERT_TRUE(olt::WaitFor([&] { return olt::FileExists(Here() + "/a.args"); }, 60s)) << Output();
+    ASSERT_TRUE(olt::WaitFor([&] { return olt::FileExists(Here() + "/a.ready"); }, 60s)) << Output();
     ASSERT_EQ(kill(-script_, SIGINT), 0);
     const auto status = WaitExit(script_, 60s);
     ASSERT_TRUE(status.has_value()) << "fuzz.sh still runs 60 s after a Ctrl-C:\n" << Output();

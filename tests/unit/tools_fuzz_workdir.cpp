@@ -51,6 +51,7 @@ TEST_P(FuzzWorkDirEnd, TheFolderGoesWithTheProcess) {
     const std::string rest = run.output.substr(dir.size() + (dir.size() < run.output.size()));
     if (!rest.empty()) kills_.push_back(std::atoi(rest.c_str()));
     ASSERT_NE(dir.find("olfuzz."), std::string::npos) << "the child said: " << run.output;
+    EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
     const bool gone = olt::WaitFor([&] { return !fs::exists(dir); }, 30s);
     EXPECT_TRUE(gone) << dir << " is still there 30 s after its process ended";
     if (!gone) fs::remove_all(dir);
