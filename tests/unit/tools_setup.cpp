@@ -130,7 +130,11 @@ TEST(SetupScriptFolder, AMissingBuildFolderFailsWithoutRunningAnything) {
     const pid_t pid = Spawn({olt::SourceDir() + "/tools/setup.sh", "check", Here() + "/nosuch"},
                             {{"PATH", path}}, Here() + "/setup.log", false);
     const auto status = WaitExit(pid, 60s);
-    ASSERT_TRUE(status.has_value());
+    if (!status) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s on";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << Describe(*status);
     EXPECT_NE(olt::ReadFile(Here() + "/setup.log").find("nosuch"), std::string::npos)
         << olt::ReadFile(Here() + "/setup.log");
