@@ -1,39 +1,90 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, ASan + UBSan) in build-fuzz and runs each one for
-# a bounded time, starting from its seeds in tests/fuzz/NAME/seeds. Any finding (a crash, a
-# sanitizer report, a failed check, a leak, a hang) fails the run; the input that showed it is
-# kept in build-fuzz/findings/NAME.
+# a bounded time, starting from its seeds in tests/fuzz/NAME/seeds (a target without seeds starts
+# from an empty corpus). Any finding (a crash, a sanitizer report, a failed check, a leak, a
+# hang) fails the run; the input that showed it is kept in build-fuzz/findings/NAME.
 #   tools/fuzz.sh [SECONDS [NAME...]]   SECONDS per target (default 60), all targets by default
+#   tools/fuzz.sh --list [NAME...]      each target and the corpus it starts from; builds nothing
+# OL_FUZZ_SOURCES and OL_FUZZ_BUILD stand for tests/fuzz and build-fuzz (for the script's tests).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-seconds=${1:-60}
-shift || true
-build="$root/build-fuzz"
+sources=${OL_FUZZ_SOURCES:-$root/tests/fuzz}
+build=${OL_FUZZ_BUILD:-$root/build-fuzz}
+
+list=0
+if [ "${1:-}" = "--list" ]; then
+  list=1
+  shift
+else
+  seconds=${1:-60}
+  shift || true
+  if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
+    echo "usage: $0 [SECONDS [NAME...]] | --list [NAME...]   (SECONDS: a whole number above 0)" >&2
+    exit 2
+  fi
+fi
+
+# What is built is what is fuzzed: one target for each NAME.cpp, with seeds or without.
+targets=()
+for src in "$sources"/*.cpp; do
+  [ -e "$src" ] && targets+=("$(basename "$src" .cpp)")
+done
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "No fuzz targets (NAME.cpp) in $sources" >&2
+  exit 2
+fi
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  names=("${targets[@]}")
+fi
+for name in "${names[@]}"; do
+  if ! printf '%s\n' "${targets[@]}" | grep -qxF -- "$name"; then
+    echo "There is no fuzz target named $name (targets: ${targets[*]})" >&2
+    exit 2
+  fi
+done
+
+seeds_of() {  # seeds_of NAME: the seeds folder, or nothing when the target has none
+  if [ -d "$sources/$1/seeds" ]; then echo "$sources/$1/seeds"; fi
+}
+
+if [ "$list" -eq 1 ]; then
+  for name in "${names[@]}"; do
+    seeds=$(seeds_of "$name")
+    printf '%s\t%s\n' "$name" "${seeds:-no seeds: an empty corpus}"
+  done
+  exit 0
+fi
+
+# The scratch corpus of the target being fuzzed goes on every way out, an interruption included.
+corpus=""
+trap '[ -z "$corpus" ] || rm -rf "$corpus"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOL_FUZZ=ON \
   -DBUILD_TESTING=OFF -DOL_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers
-
-names=("$@")
-if [ ${#names[@]} -eq 0 ]; then
-  for dir in "$root"/tests/fuzz/*/seeds; do names+=("$(basename "$(dirname "$dir")")"); done
-fi
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 failed=()
 for name in "${names[@]}"; do
   # New corpus units go to a scratch folder; the committed seeds are only read.
   corpus=$(mktemp -d "${TMPDIR:-/tmp}/olfuzz-corpus.XXXXXX")
+  seeds=$(seeds_of "$name")
   findings="$build/findings/$name"
   mkdir -p "$findings"
   echo "== fuzz_$name: ${seconds}s"
+  [ -n "$seeds" ] || echo "no seeds: fuzzing $name from an empty corpus"
   # Progress lines and the suggested dictionary are left out of the log; findings are not.
   if ! "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=1024 \
-      -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$root/tests/fuzz/$name/seeds" 2>&1 |
+      -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" ${seeds:+"$seeds"} 2>&1 |
       sed -E '/^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)/d; /^###### Recommended dictionary/,/^###### End of recommended dictionary/d'; then
     failed+=("$name")
   fi
   rm -rf "$corpus"
+  corpus=""
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Fuzzing found faults in: ${failed[*]} (inputs kept in $build/findings)" >&2

@@ -4,11 +4,19 @@
 #   tools/setup.sh test    install, build, run every test (plain build, then ASan + UBSan),
 #                          then each fuzz target for a minute
 #   tools/setup.sh build   install and build only
+#   tools/setup.sh check [DIR]
+#                          run the tests of a build already made (DIR, default build, relative
+#                          to the source tree); installs and builds nothing
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 what=${1:-build}
 jobs=$(nproc)
+
+case "$what" in
+  play|test|build|check) ;;
+  *) echo "usage: $0 play|test|build|check [DIR]" >&2; exit 2 ;;
+esac
 
 packages=(
   # build
@@ -26,17 +34,20 @@ packages=(
   clang libclang-rt-dev
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+install_packages() {
+  local p sudo=""
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+[ "$what" = check ] || install_packages
 
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
@@ -44,9 +55,26 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
-# The shared X server of run_tests. It is stopped on every way out: a red ctest ends the script
-# through set -e, and an interrupted one through the signal traps, both by way of the EXIT trap.
+# What run_tests starts, stopped on every way out: a red ctest ends the script through set -e,
+# an interrupted one through the signal traps, both by way of the EXIT trap. The tests go
+# before the X server they draw on.
+ctest_pid=""
 xvfb_pid=""
+stop_tests() {
+  [ -n "$ctest_pid" ] || return 0
+  # A TERM to ctest's whole group reaches every tests/run_test.sh under it, each of which then
+  # ends its own test and X server. What still runs after a while (ctest or a script that
+  # ignores TERM) is killed, so that nothing of the run outlives the script.
+  kill -TERM -- "-$ctest_pid" 2>/dev/null || true
+  local i
+  for ((i = 0; i < 100; i++)); do
+    kill -0 -- "-$ctest_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL -- "-$ctest_pid" 2>/dev/null || true
+  wait "$ctest_pid" 2>/dev/null || true
+  ctest_pid=""
+}
 stop_display() {
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
@@ -54,7 +82,13 @@ stop_display() {
     xvfb_pid=""
   fi
 }
-trap stop_display EXIT
+finish() {
+  # A second signal must not cut the clean-up short; it is bounded anyway.
+  trap '' HUP INT TERM
+  stop_tests
+  stop_display
+}
+trap finish EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -76,9 +110,19 @@ run_tests() {  # run_tests DIR
   fi
   exec {xfd}<&-
   rm -f "$xlog"
+  # bash runs a trap only once its foreground child returns, which for ctest can be minutes:
+  # ctest runs in the background and is waited for, so that a signal takes effect at once. In
+  # a process group of its own (job control gives a background job one), so that stop_tests
+  # can reach ctest and the scripts under it, and nothing else. Without a terminal to read:
+  # a background group that reads its terminal is stopped.
   # --no-tests=error: a build configured without its tests must not pass as green.
-  DISPLAY=":$disp" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300 --no-tests=error ||
-    status=$?
+  set -m
+  DISPLAY=":$disp" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300 --no-tests=error \
+    </dev/null &
+  ctest_pid=$!
+  set +m
+  wait "$ctest_pid" || status=$?
+  stop_tests
   stop_display
   return "$status"
 }
@@ -93,5 +137,12 @@ case "$what" in
     run_tests build-asan
     tools/fuzz.sh 60
     ;;
-  *) echo "usage: $0 play|test|build" >&2; exit 2 ;;
+  check)
+    dir=${2:-build}
+    if [ ! -d "$dir" ]; then
+      echo "No build folder $dir: make one first (tools/setup.sh build)" >&2
+      exit 2
+    fi
+    run_tests "$dir"
+    ;;
 esac

@@ -3,8 +3,10 @@
 // executable's folder, a private working folder, and a check that stops the run with a
 // message (libFuzzer then keeps the input that failed).
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -60,7 +62,7 @@ inline std::filesystem::path ExeDir() { return std::filesystem::read_symlink("/p
 // Runs its scope in a temporary folder of the process's own, so that files the code writes
 // there ("score.dat", "layer.log") touch nothing else, and returns to the folder it came from
 // at the end (libFuzzer writes corpus units and findings relative to that one). The folder is
-// made once and removed at exit.
+// made once and removed once the process is gone, however it ended.
 class PrivateWorkDir {
 public:
     PrivateWorkDir() : home_(open(".", O_RDONLY | O_DIRECTORY)) {
@@ -82,20 +84,67 @@ public:
                 access(shm.c_str(), W_OK) == 0 ? shm : std::filesystem::temp_directory_path();
             std::string pattern = (base / "olfuzz.XXXXXX").string();
             if (!mkdtemp(pattern.data())) Stop("cannot make the private working folder");
+            RemoveWhenGone(pattern);
             return pattern;
         }();
-        static const bool removedAtExit = [] {
-            std::atexit([] {
-                std::error_code ignored;
-                std::filesystem::remove_all(dir, ignored);
-            });
-            return true;
-        }();
-        (void)removedAtExit;
         return dir;
     }
 
 private:
+    // A finding ends the process by abort(), _Exit or a signal (a time-out, an out-of-memory),
+    // none of which runs exit handlers: the folder is left to a watchdog process instead. It
+    // blocks reading a pipe whose write end only this process holds (close-on-exec, so programs
+    // it starts hold none), and that read returns once the process is gone, however it ended.
+    // The write end is never closed: the kernel closes it with the process.
+    static void RemoveWhenGone(const std::string& dir) {
+        // Everything the child needs is made before the fork: the process may have threads, so
+        // the child makes only async-signal-safe calls until its exec.
+        const char* const argv[] = {"rm", "-rf", "--", dir.c_str(), nullptr};
+        const char* const envp[] = {nullptr};
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return RemoveAtExit(dir);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Out of the process's group and session, so that a Ctrl-C or a TERM meant for
+            // the group cannot end the watchdog before the process it watches.
+            setsid();
+            if (chdir("/") != 0) {}
+            // Holding none of the process's files (one waiting to see the end of a pipe, a log
+            // read through sed, must not wait for the watchdog too): the read end goes to 3
+            // (by way of a number above the standard ones, where a process started without them
+            // could have got it), the standard ones to /dev/null, and the rest is closed.
+            const int watched = fcntl(fds[0], F_DUPFD, 3);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            dup2(watched, 3);
+#ifdef SYS_close_range
+            if (syscall(SYS_close_range, 4u, ~0u, 0u) != 0)
+#endif
+                for (int fd = 4; fd < 1024; ++fd) close(fd);
+            char byte;
+            while (read(3, &byte, 1) < 0 && errno == EINTR) {}
+            execve("/bin/rm", const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+            _exit(127);
+        }
+        close(fds[0]);
+        if (pid < 0) {
+            close(fds[1]);
+            RemoveAtExit(dir);
+        }
+    }
+
+    // Without a watchdog, at least a clean exit removes the folder.
+    static void RemoveAtExit(const std::string& dir) {
+        static std::string removed;
+        removed = dir;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(removed, ignored);
+        });
+    }
+
     [[noreturn]] static void Stop(const char* what) {
         std::perror(what);
         std::exit(1);
