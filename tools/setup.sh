@@ -27,7 +27,7 @@ packages=(
   libgl1-mesa-dri libglx-mesa0 mesa-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick procps
   # fonts the data folder is made from and the text tests read
   fonts-dejavu-core fonts-liberation
   # fuzzing (libFuzzer comes with clang's run-time libraries)
