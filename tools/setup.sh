@@ -49,31 +49,25 @@ install_packages() {
 }
 [ "$what" = check ] || install_packages
 
-build() {  # build DIR [cmake options...]
-  local dir=$1; shift
-  cmake -S "$root" -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-}
-
-# What run_tests starts, stopped on every way out: a red ctest ends the script through set -e,
-# an interrupted one through the signal traps, both by way of the EXIT trap. The tests go
-# before the X server they draw on.
-ctest_pid=""
+# The step that runs now (a build, a test run, fuzzing) and the X server of a test run, stopped
+# on every way out: a failed step ends the script through set -e, an interrupted one through the
+# signal traps, both by way of the EXIT trap. The tests go before the X server they draw on.
+step_pid=""
 xvfb_pid=""
-stop_tests() {
-  [ -n "$ctest_pid" ] || return 0
-  # A TERM to ctest's whole group reaches every tests/run_test.sh under it, each of which then
-  # ends its own test and X server. What still runs after a while (ctest or a script that
-  # ignores TERM) is killed, so that nothing of the run outlives the script.
-  kill -TERM -- "-$ctest_pid" 2>/dev/null || true
+stop_step() {
+  [ -n "$step_pid" ] || return 0
+  # A TERM to the step's whole group reaches all it started: every tests/run_test.sh under
+  # ctest then ends its own test and X server. What still runs after a while (a program that
+  # ignores TERM) is killed, so that nothing of the step outlives the script.
+  kill -TERM -- "-$step_pid" 2>/dev/null || true
   local i
   for ((i = 0; i < 100; i++)); do
-    kill -0 -- "-$ctest_pid" 2>/dev/null || break
+    kill -0 -- "-$step_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -KILL -- "-$ctest_pid" 2>/dev/null || true
-  wait "$ctest_pid" 2>/dev/null || true
-  ctest_pid=""
+  kill -KILL -- "-$step_pid" 2>/dev/null || true
+  wait "$step_pid" 2>/dev/null || true
+  step_pid=""
 }
 stop_display() {
   if [ -n "$xvfb_pid" ]; then
@@ -85,13 +79,35 @@ stop_display() {
 finish() {
   # A second signal must not cut the clean-up short; it is bounded anyway.
   trap '' HUP INT TERM
-  stop_tests
+  stop_step
   stop_display
 }
 trap finish EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# bash runs a trap only once its foreground child returns, which for a build, a test run or
+# fuzzing can be minutes: each step runs in the background and is waited for, so that a signal
+# takes effect at once. In a process group of its own (job control gives a background job one),
+# so that stop_step reaches the step and all it started, and nothing else. Without a terminal to
+# read: a background group that reads its terminal is stopped.
+run_step() {  # run_step COMMAND [ARGS...]; the command's status
+  local status=0
+  set -m
+  "$@" </dev/null &
+  step_pid=$!
+  set +m
+  wait "$step_pid" || status=$?
+  stop_step
+  return "$status"
+}
+
+build() {  # build DIR [cmake options...]
+  local dir=$1; shift
+  run_step cmake -S "$root" -B "$dir" "$@" >/dev/null
+  run_step cmake --build "$dir" -j "$jobs"
+}
 
 run_tests() {  # run_tests DIR
   # One shared display for the drawing tests; end-to-end tests start their own. The server
@@ -110,19 +126,9 @@ run_tests() {  # run_tests DIR
   fi
   exec {xfd}<&-
   rm -f "$xlog"
-  # bash runs a trap only once its foreground child returns, which for ctest can be minutes:
-  # ctest runs in the background and is waited for, so that a signal takes effect at once. In
-  # a process group of its own (job control gives a background job one), so that stop_tests
-  # can reach ctest and the scripts under it, and nothing else. Without a terminal to read:
-  # a background group that reads its terminal is stopped.
   # --no-tests=error: a build configured without its tests must not pass as green.
-  set -m
-  DISPLAY=":$disp" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300 --no-tests=error \
-    </dev/null &
-  ctest_pid=$!
-  set +m
-  wait "$ctest_pid" || status=$?
-  stop_tests
+  run_step env DISPLAY=":$disp" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300 \
+    --no-tests=error || status=$?
   stop_display
   return "$status"
 }
@@ -135,7 +141,7 @@ case "$what" in
     run_tests build
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DOL_SANITIZE=ON
     run_tests build-asan
-    tools/fuzz.sh 60
+    run_step tools/fuzz.sh 60
     ;;
   check)
     dir=${2:-build}

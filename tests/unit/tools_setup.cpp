@@ -142,3 +142,38 @@ TEST(SetupScriptFolder, AMissingBuildFolderFailsWithoutRunningAnything) {
 }
 
 }  // namespace
+
+namespace {
+
+class SetupBuild : public ScriptTest {};
+
+// The build steps are waited for the same way: a signal does not wait for a build to end.
+TEST_F(SetupBuild, ASignalEndsItAtOnce) {
+    const std::string rec = Here() + "/rec";
+    fs::create_directories(rec);
+    WriteScript(Here() + "/fakebin/cmake", "#!/bin/bash\n"
+                                           "rec='" + rec + "'\n"
+                                           "sleep 300 &\n"
+                                           "echo $! > \"$rec/child.pid\"\n"
+                                           "echo $$ > \"$rec/cmake.pid.tmp\" && mv \"$rec/cmake.pid.tmp\" \"$rec/cmake.pid\"\n"
+                                           "wait\n");
+    const std::string path = Here() + "/fakebin:" + std::getenv("PATH");
+    script_ = Spawn({olt::SourceDir() + "/tools/setup.sh", "build"}, {{"PATH", path}}, Here() + "/setup.log", false);
+    ASSERT_GT(script_, 0);
+    ASSERT_TRUE(olt::WaitFor([&] { return olt::FileExists(rec + "/cmake.pid"); }, 120s))
+        << "the fake cmake did not run within 120 s; the script said:\n" << olt::ReadFile(Here() + "/setup.log");
+    const pid_t cmake = PidIn(rec + "/cmake.pid");
+    const pid_t child = PidIn(rec + "/child.pid");
+    Record(cmake);
+    Record(child);
+    ASSERT_EQ(kill(script_, SIGTERM), 0);
+    const auto status = WaitExit(script_, 60s);
+    ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s on; it said:\n" << olt::ReadFile(Here() + "/setup.log");
+    script_ = -1;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 143) << Describe(*status);
+    EXPECT_TRUE(olt::WaitFor([&] { return !Alive(cmake) && !Alive(child); }, 20s))
+        << "left behind: cmake " << cmake << (Alive(cmake) ? " (alive)" : "") << ", its child " << child
+        << (Alive(child) ? " (alive)" : "");
+}
+
+}  // namespace
