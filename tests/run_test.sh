@@ -23,8 +23,8 @@ if [ "$sanitized" = "1" ] && [ "$mode" != "unit" ]; then
   preload=(env "LD_PRELOAD=$(g++ -print-file-name=libasan.so) $dri")
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/oltest.XXXXXX")
-xlog=$(mktemp "${TMPDIR:-/tmp}/oltest-xvfb.XXXXXX")
+work=""
+xlog=""
 xpid=""
 tpid=""
 # Every way out goes through here: the test's end, its failure, and a signal (the traps below
@@ -35,13 +35,22 @@ tpid=""
 cleanup() {
   if [ -n "$tpid" ]; then kill -KILL -- "-$tpid" 2>/dev/null; wait "$tpid" 2>/dev/null; fi
   if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; fi
-  rm -f "$xlog"
-  [ -n "${OL_KEEP_TMP:-}" ] || rm -rf "$work"
+  [ -z "$xlog" ] || rm -f "$xlog"
+  [ -z "$work" ] || [ -n "${OL_KEEP_TMP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
+# While the temporary files are made, a signal is only noted: an exit between making one and
+# knowing its name would leave it behind.
+pending=""
+trap 'pending=129' HUP
+trap 'pending=130' INT
+trap 'pending=143' TERM
+work=$(mktemp -d "${TMPDIR:-/tmp}/oltest.XXXXXX") || exit 1
+xlog=$(mktemp "${TMPDIR:-/tmp}/oltest-xvfb.XXXXXX") || exit 1
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+[ -z "$pending" ] || exit "$pending"
 cd "$work" || exit 1
 
 # A private X server on a display number it picks itself (-displayfd: the number is claimed by
