@@ -183,7 +183,7 @@ bool HighScoreParser::loadFromDisk() {
             logRebuild();
             createDefaultData();
         } else {
-            keepDefaultsInMemory("Cannot read score.dat: " + reason, "it could not be read (" + reason + ")");
+            keepUnreadTableAsItIs(reason);
         }
         return false;
     }
@@ -214,8 +214,7 @@ bool HighScoreParser::loadFromDisk() {
     const int keepError = !readFailed && !firstEntryRead && !empty ? keepDamaged(file) : 0;
     std::fclose(file);
     if (readFailed) {
-        const std::string reason = reasonOf(readError);
-        keepDefaultsInMemory("Cannot read score.dat: " + reason, "it could not be read (" + reason + ")");
+        keepUnreadTableAsItIs(reasonOf(readError));
         return false;
     }
     if (keepError != 0) {
@@ -245,6 +244,10 @@ void HighScoreParser::keepDefaultsInMemory(const std::string& why, const std::st
     names.fill(DEFAULT_NAME);
     scores.fill(DEFAULT_SCORE);
     myLog.log(why + ". The default table is kept in memory only");
+}
+
+void HighScoreParser::keepUnreadTableAsItIs(const std::string& reason) {
+    keepDefaultsInMemory("Cannot read score.dat: " + reason, "it could not be read (" + reason + ")");
 }
 
 void HighScoreParser::createDefaultData() {

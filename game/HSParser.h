@@ -76,6 +76,8 @@ private:
     // why: the log line's first part, to which the consequence is added. unsaved: why no save
     // may replace the file until a load reads it.
     void keepDefaultsInMemory(const std::string& why, const std::string& unsaved);
+    // The same for a table that exists but could not be read, for the C library's reason.
+    void keepUnreadTableAsItIs(const std::string& reason);
 
     std::array<std::string, ENTRIES> names;
     std::array<long, ENTRIES> scores{};

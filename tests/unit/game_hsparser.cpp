@@ -63,18 +63,20 @@ int linesWith(const std::string& text) {
     return n;
 }
 
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 // Lines saying that a save failed: for the reason given, or for any.
 int keptLines(const std::string& reason = std::string()) {
-    const std::string start = "Cannot write score.dat: ";
+    const std::string start = "] Cannot write score.dat: ";
     const std::string end = ". The table is kept in memory only";
     int n = 0;
     for (const std::string& line : olt::ReadLines("log.txt")) {
-        const std::size_t at = line.find(start);
-        if (at == std::string::npos || line.size() < end.size() ||
-            line.compare(line.size() - end.size(), end.size(), end) != 0) {
-            continue;
+        if (reason.empty() ? line.find(start) != std::string::npos && endsWith(line, end)
+                           : endsWith(line, start + reason + end)) {
+            ++n;
         }
-        if (reason.empty() || line.substr(at + start.size(), line.size() - end.size() - at - start.size()) == reason) ++n;
     }
     return n;
 }
