@@ -6,6 +6,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -79,19 +81,33 @@ int describe(int fd, Predecessor& out) {
 
 namespace {
 
-// A new, empty file of its own beside path. mkostemp creates it with O_EXCL, so nothing already
-// there (another saver's file, a link, a folder) is ever opened. fd < 0 and errno set on failure.
-int createBeside(const std::string& path, std::string& made) {
-    made = path + ".new.XXXXXX";
-    return mkostemp(made.data(), O_CLOEXEC);
+// A name beside path that no other save is likely to pick: the suffix mixes the process, the
+// clock and a count, so that two games, or two saves of one game, try different names first.
+std::string candidateBeside(const std::string& path) {
+    static std::atomic<std::uint64_t> serial{0};
+    std::uint64_t x = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ULL ^
+                      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                      (serial.fetch_add(1) << 48);
+    // splitmix64's finaliser spreads every input bit over the suffix.
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    x ^= x >> 31;
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = path + ".new.";
+    for (int i = 0; i < 6; ++i, x /= 62) name.push_back(letters[x % 62]);
+    return name;
 }
 
-// The permission bits a file created with mode 0666 would get from the process's umask. There
-// is no call that only reads the umask, so it is set and put back at once.
-mode_t bitsFromUmask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+// A new, empty file of its own beside path, made with mode (which the umask and the folder's
+// default ACL then narrow). O_EXCL never opens anything already there (another saver's file, a
+// link, a folder). fd < 0 and errno set on failure.
+int createBeside(const std::string& path, mode_t mode, std::string& made) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        made = candidateBeside(path);
+        const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 // Makes the rename itself durable; a folder that cannot be opened is left to the system.
@@ -102,14 +118,6 @@ void syncFolder(const std::string& folder) {
     close(fd);
 }
 
-// Hands the new file to the old one's owner and group where the process may: root keeps both,
-// and a player keeps the group of a table shared through its group bits, so that the group's
-// other players may go on saving to it. Where neither is allowed the new file stays the
-// player's: the player could write the old one only as its owner or through its bits for all.
-void keepOwner(int fd, const struct stat& like) {
-    if (fchown(fd, like.st_uid, like.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), like.st_gid);
-}
-
 // Gives the new file exactly the predecessor's access ACL: none where it had none, even when the
 // folder's default ACL gave the new file one. 0, or the errno of the refusal.
 int keepAcl(int fd, const std::string& acl) {
@@ -117,33 +125,97 @@ int keepAcl(int fd, const std::string& acl) {
     return fremovexattr(fd, ACCESS_ACL) == 0 || noAcl(errno) ? 0 : errno;
 }
 
+// Hands the new file the predecessor's owner, group, permission bits and ACL. 0, or the errno
+// of what the process may not give. With AsFarAsAllowed an owner or group it may not give is
+// given up quietly: root keeps both, and a player keeps the group of a table shared through its
+// group bits.
+int makeLike(int fd, const Predecessor& like, Likeness likeness) {
+    if (fchown(fd, like.st.st_uid, like.st.st_gid) != 0) {
+        if (likeness == Likeness::Exactly) return errno;
+        (void)fchown(fd, static_cast<uid_t>(-1), like.st.st_gid);
+    }
+    // The ACL comes after the bits, which would otherwise rewrite its mask.
+    if (fchmod(fd, like.st.st_mode & 0777) != 0) return errno;
+    return keepAcl(fd, like.accessAcl);
+}
+
+// pwrite until all of text stands at offset 0; written counts what did. 0, or the errno.
+int writeFromStart(int fd, std::string_view text, std::size_t& written) {
+    written = 0;
+    while (written < text.size()) {
+        const ssize_t n = pwrite(fd, text.data() + written, text.size() - written, static_cast<off_t>(written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0 ? EIO : errno;
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Reads up to size bytes from offset 0; the count read, or -1 with errno set.
+ssize_t readFromStart(int fd, char* into, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd, into + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
 }  // namespace
 
-int replace(const std::string& path, const std::function<bool(int fd)>& fill, const Predecessor* like) {
-    std::string fresh;
-    const int fd = createBeside(path, fresh);
-    if (fd < 0) return errno;
-    int error = 0;
-    if (like != nullptr) keepOwner(fd, like->st);
-    // mkostemp makes the file 0600. A new file that cannot get the old one's permission bits or
-    // ACL would widen or narrow who may read or write it: that save is abandoned like a failed
-    // write. The ACL comes after the bits, which would otherwise rewrite its mask.
-    const mode_t bits = like != nullptr ? (like->st.st_mode & 0777) : bitsFromUmask();
-    if (fchmod(fd, bits) != 0) error = errno;
-    if (error == 0 && like != nullptr) error = keepAcl(fd, like->accessAcl);
-    if (error == 0) {
-        errno = 0;
-        if (!fill(fd)) error = errno != 0 ? errno : EIO;
+Outcome replace(const std::string& path, const std::function<bool(int fd)>& fill, const Predecessor* like,
+                Likeness likeness) {
+    Outcome out;
+    // A rename would leave the old content under every other name of the file.
+    if (like != nullptr && likeness == Likeness::Exactly && like->st.st_nlink > 1) {
+        return Outcome{EMLINK, true};
     }
-    if (error == 0 && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && std::rename(fresh.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
+    std::string fresh;
+    // A successor starts private and gets its predecessor's rights before it holds anything.
+    const int fd = createBeside(path, like != nullptr ? 0600 : 0666, fresh);
+    if (fd < 0) return Outcome{errno, true};
+    if (like != nullptr) {
+        out.error = makeLike(fd, *like, likeness);
+        out.inPlaceInstead = out.error != 0;
+    }
+    if (out.error == 0) {
+        errno = 0;
+        if (!fill(fd)) out.error = errno != 0 ? errno : EIO;
+    }
+    if (out.error == 0 && fsync(fd) != 0) out.error = errno;
+    if (close(fd) != 0 && out.error == 0) out.error = errno;
+    if (out.error == 0 && std::rename(fresh.c_str(), path.c_str()) != 0) out = Outcome{errno, true};
+    if (out.error != 0) {
         unlink(fresh.c_str());
-        return error;
+        return out;
     }
     syncFolder(folderOf(path));
-    return 0;
+    return out;
+}
+
+int rewrite(int fd, std::string_view text) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return errno;
+    // What the write may cover, to be put back should it fail.
+    std::string old(text.size(), '\0');
+    const ssize_t have = readFromStart(fd, old.data(), old.size());
+    if (have < 0) return errno;
+    old.resize(static_cast<std::size_t>(have));
+    std::size_t written = 0;
+    if (const int error = writeFromStart(fd, text, written)) {
+        std::size_t restored = 0;
+        (void)writeFromStart(fd, std::string_view(old).substr(0, std::min(written, old.size())), restored);
+        if (static_cast<off_t>(written) > st.st_size) (void)ftruncate(fd, st.st_size);
+        fsync(fd);
+        return error;
+    }
+    // Cut only now: until then the new content stands whole before the old tail, and a reader
+    // stops where the new content ends. A cut that fails leaves just that, which reads the same.
+    if (static_cast<off_t>(text.size()) < st.st_size) (void)ftruncate(fd, static_cast<off_t>(text.size()));
+    return fsync(fd) == 0 ? 0 : errno;
 }
 
 FolderLock::FolderLock(const std::string& folder, std::chrono::milliseconds patience) {

@@ -1,7 +1,9 @@
 #pragma once
 // Replacing a small file whole, so that at every moment (a failed write, a crash, a power cut,
 // another process saving the same file) its name stands for either the old file or the new one,
-// never for less.
+// never for less; and, where a new file could not stand in for the old one exactly, rewriting
+// the old one in place in an order that never leaves less than a whole file to a reader that
+// stops where the new content ends.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -32,13 +34,37 @@ struct Predecessor {
 // Describes the open file fd as a predecessor. 0, or the errno of what could not be read.
 int describe(int fd, Predecessor& out);
 
+// How closely a new file must match its predecessor.
+enum class Likeness : std::uint8_t {
+    // Bits and ACL exactly; owner and group where the process may give them.
+    AsFarAsAllowed,
+    // Everything, every name of the old file included: a file that others share through its
+    // owner, group, bits or ACL must not change hands with a save.
+    Exactly,
+};
+
+struct Outcome {
+    // 0 when path names the new file; else the errno of the step that failed, path untouched.
+    int error = 0;
+    // The new file could not be made exactly like its predecessor, or could not be made or
+    // renamed beside it at all: nothing was written, and rewriting the old file in place is
+    // what is left.
+    bool inPlaceInstead = false;
+};
+
 // Writes a new file beside path (a name of its own, made exclusively, never through a link)
 // with fill, forces it to the disk, then renames it over path and syncs the folder. like: the
-// file the new one succeeds, whose permission bits and access ACL it gets and whose owner and
-// group it keeps as far as the process may give them; null for a first file, which gets the
-// bits of the process's umask. Returns 0, or the errno of the step that failed; a failure
-// leaves path as it was and no new file behind.
-int replace(const std::string& path, const std::function<bool(int fd)>& fill, const Predecessor* like);
+// file the new one succeeds, matched as likeness asks; null for a first file, made with mode
+// 0666 for the umask or the folder's default ACL to narrow, as any program makes a file.
+// A failure leaves path as it was and no new file behind.
+Outcome replace(const std::string& path, const std::function<bool(int fd)>& fill, const Predecessor* like,
+                Likeness likeness);
+
+// Writes text over the open file fd from its start, then cuts the file to text's length and
+// forces it to the disk. Between the write and the cut the file holds the whole of text
+// followed by old bytes. A write that fails puts back the old bytes it overwrote. 0, or the
+// errno of the step that failed.
+int rewrite(int fd, std::string_view text);
 
 // Writes all of text to fd; false (errno set) when it cannot.
 bool writeAll(int fd, std::string_view text);

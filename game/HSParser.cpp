@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -136,8 +137,30 @@ int keepDamaged(std::FILE* table) {
             at += n;
         }
     };
-    return filereplace::replace(HighScoreParser::DAMAGED_FILE_NAME, copy, &damaged);
+    return filereplace::replace(HighScoreParser::DAMAGED_FILE_NAME, copy, &damaged,
+                                filereplace::Likeness::AsFarAsAllowed)
+        .error;
 }
+
+// The table's lock, for the whole of one call that writes.
+class TableLock {
+public:
+    TableLock()
+        // The folder where the save's rename happens, which every game sharing the table reaches.
+        : lock_(filereplace::folderOf(filereplace::followLinks(HighScoreParser::FILE_NAME)),
+                std::chrono::milliseconds(HighScoreParser::LOCK_PATIENCE_MS)) {
+        using State = filereplace::FolderLock::State;
+        if (lock_.state() == State::Busy) {
+            myLog.log("score.dat was busy for " + std::to_string(HighScoreParser::LOCK_PATIENCE_MS / 1000) +
+                      " seconds: going on without waiting for it");
+        } else if (lock_.state() == State::Failed) {
+            myLog.log("Cannot lock score.dat: " + reasonOf(lock_.error()) + ". Going on without the lock");
+        }
+    }
+
+private:
+    filereplace::FolderLock lock_;
+};
 
 }  // namespace
 
@@ -151,41 +174,29 @@ std::string HighScoreParser::cleanName(const std::string& name) {
     return clean.empty() ? std::string(DEFAULT_NAME) : clean;
 }
 
-HighScoreParser::Hold::Hold(const HighScoreParser& table) : table_(table) {
-    if (table_.holds++ > 0) return;
-    using filereplace::FolderLock;
-    // The folder where the save's rename happens, which every game sharing the table reaches.
-    const FolderLock& lock =
-        table_.lock.emplace(filereplace::folderOf(filereplace::followLinks(FILE_NAME)), LOCK_PATIENCE);
-    if (lock.state() == FolderLock::State::Busy) {
-        myLog.log("score.dat was busy for " + std::to_string(LOCK_PATIENCE.count() / 1000) +
-                  " seconds: going on without waiting for it");
-    } else if (lock.state() == FolderLock::State::Failed) {
-        myLog.log("Cannot lock score.dat: " + reasonOf(lock.error()) + ". Going on without the lock");
-    }
-}
-
-HighScoreParser::Hold::~Hold() {
-    if (--table_.holds == 0) table_.lock.reset();
-}
-
 bool HighScoreParser::loadFromDisk() {
-    // Held even by a load that only reads: whether it must write (a default table, a damaged
-    // one kept aside) is known only once the file is read, and another game must not save in
-    // between.
-    const Hold hold(*this);
+    // No lock for a table that reads: a save never leaves less than a whole one. A load that
+    // must write waits its turn and reads again, for another game may have saved meanwhile.
+    const Load found = load(false);
+    if (found != Load::MustWrite) return found == Load::Read;
+    const TableLock lock;
+    return load(true) == Load::Read;
+}
+
+HighScoreParser::Load HighScoreParser::load(bool mayWrite) {
     bool missing = false;
     std::string reason;
     std::FILE* const file = openTable(missing, reason);
     if (file == nullptr) {
-        if (missing) {
-            notReplaceable.clear();
-            logRebuild();
-            createDefaultData();
-        } else {
+        if (!missing) {
             keepUnreadTableAsItIs(reason);
+            return Load::NotRead;
         }
-        return false;
+        if (!mayWrite) return Load::MustWrite;
+        notReplaceable.clear();
+        logRebuild();
+        fillWithDefaultsAndSave();
+        return Load::NotRead;
     }
     // A file that ends early repeats its last entry read; these stand for the entry before
     // the first.
@@ -207,34 +218,33 @@ bool HighScoreParser::loadFromDisk() {
     }
     const bool readFailed = std::ferror(file) != 0;
     const int readError = errno;
+    if (readFailed) {
+        std::fclose(file);
+        keepUnreadTableAsItIs(reasonOf(readError));
+        return Load::NotRead;
+    }
+    if (!firstEntryRead && !mayWrite) {
+        std::fclose(file);
+        return Load::MustWrite;
+    }
     // Not even the first entry: the file is no table this parser can read, yet it may be the
     // only copy of the player's results, so its bytes are kept before the defaults replace it.
     // An empty one holds nothing to keep, and keeping it would wipe the bytes an earlier damaged
     // table left there.
-    const int keepError = !readFailed && !firstEntryRead && !empty ? keepDamaged(file) : 0;
+    const int keepError = !firstEntryRead && !empty ? keepDamaged(file) : 0;
     std::fclose(file);
-    if (readFailed) {
-        keepUnreadTableAsItIs(reasonOf(readError));
-        return false;
-    }
     if (keepError != 0) {
         const std::string reason = reasonOf(keepError);
         keepDefaultsInMemory("Cannot keep score.dat as score.dat.bad: " + reason,
                              "it could not be kept as score.dat.bad (" + reason + ")");
-        return false;
+        return Load::NotRead;
     }
     notReplaceable.clear();
-    if (empty) {
-        myLog.log("score.dat is empty. Building default data...");
-        createDefaultData();
-        return false;
-    }
-    if (!firstEntryRead) {
-        myLog.log("score.dat is damaged: kept as score.dat.bad. Building default data...");
-        createDefaultData();
-        return false;
-    }
-    return true;
+    if (firstEntryRead) return Load::Read;
+    myLog.log(empty ? "score.dat is empty. Building default data..."
+                    : "score.dat is damaged: kept as score.dat.bad. Building default data...");
+    fillWithDefaultsAndSave();
+    return Load::NotRead;
 }
 
 void HighScoreParser::keepDefaultsInMemory(const std::string& why, const std::string& unsaved) {
@@ -251,50 +261,69 @@ void HighScoreParser::keepUnreadTableAsItIs(const std::string& reason) {
 }
 
 void HighScoreParser::createDefaultData() {
-    const Hold hold(*this);
+    const TableLock lock;
+    fillWithDefaultsAndSave();
+}
+
+void HighScoreParser::fillWithDefaultsAndSave() {
     names.fill(DEFAULT_NAME);
     scores.fill(DEFAULT_SCORE);
-    saveToDisk();
+    save();
 }
 
 namespace {
 
-// Why the table at path (links followed) may not be replaced; empty when it may: there is none,
-// or it is a regular file the player may both read (so its content was seen before it is
-// overwritten) and write (a table the player may not write stays as it is, as it would if it
-// were rewritten in place). Decided by opening it, which asks the effective user, not the real
-// one. old: the existing table, whose bits, ACL and owner its successor keeps; empty when there
-// is none.
-std::string whyNotReplaceable(const std::string& path, std::optional<filereplace::Predecessor>& old) {
-    old.reset();
-    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? std::string() : reasonOf(errno);
-    filereplace::Predecessor table;
-    const int error = filereplace::describe(fd, table);
-    close(fd);
-    if (error != 0) return reasonOf(error);
-    if (!S_ISREG(table.st.st_mode)) return "Not a regular file";
-    old = std::move(table);
-    return std::string();
+// A descriptor closed when it goes.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Writes text as the table at path (links followed). Empty, or why it could not.
+std::string writeTable(const std::string& path, const std::string& text) {
+    // Opened for writing, which asks the effective user, not the real one, whether the player
+    // may write the table at all: one the player may not write stays as it is, however the
+    // folder would let a new file take its place. Missing is fine: a first table.
+    const OpenFile table(open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (table.fd() < 0 && errno != ENOENT) return reasonOf(errno);
+    std::optional<filereplace::Predecessor> old;
+    if (table.fd() >= 0) {
+        if (const int error = filereplace::describe(table.fd(), old.emplace())) return reasonOf(error);
+        if (!S_ISREG(old->st.st_mode)) return "Not a regular file";
+    }
+    const filereplace::Outcome replaced = filereplace::replace(
+        path, [&](int fd) { return filereplace::writeAll(fd, text); }, old ? &*old : nullptr,
+        filereplace::Likeness::Exactly);
+    // Where no new file can stand in for it exactly, the table itself takes the new bytes:
+    // whoever shares it keeps it, and a table is a few hundred bytes, written in one go.
+    const int error = replaced.inPlaceInstead && old ? filereplace::rewrite(table.fd(), text) : replaced.error;
+    return error == 0 ? std::string() : reasonOf(error);
 }
 
 }  // namespace
 
 bool HighScoreParser::saveToDisk() const {
+    const TableLock lock;
+    return save();
+}
+
+bool HighScoreParser::save() const {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
         text += cleanName(names[i]) + " " + std::to_string(scores[i]) + "\n";
     }
-    const Hold hold(*this);
     // Saved through a link, so that the link stays and the file it points to gets the table.
-    const std::string path = filereplace::followLinks(FILE_NAME);
-    std::optional<filereplace::Predecessor> old;
-    std::string why = notReplaceable.empty() ? whyNotReplaceable(path, old) : notReplaceable;
-    if (why.empty()) {
-        const int error = filereplace::replace(
-            path, [&](int fd) { return filereplace::writeAll(fd, text); }, old ? &*old : nullptr);
-        if (error != 0) why = reasonOf(error);
-    }
+    const std::string why = notReplaceable.empty() ? writeTable(filereplace::followLinks(FILE_NAME), text)
+                                                   : notReplaceable;
     if (!why.empty()) logKeptInMemory(why);
     return why.empty();
 }
@@ -307,8 +336,8 @@ bool HighScoreParser::isTopScore(float score) {
 
 void HighScoreParser::pushScore(std::string name, long score) {
     // From the reload to the save: another game's entry saved in between would be lost.
-    const Hold hold(*this);
-    loadFromDisk();
+    const TableLock lock;
+    load(true);
     names[ENTRIES - 1] = cleanName(name);
     scores[ENTRIES - 1] = score;
     // Of equal scores the older entry stays above.
@@ -316,7 +345,7 @@ void HighScoreParser::pushScore(std::string name, long score) {
         std::swap(names[i], names[i - 1]);
         std::swap(scores[i], scores[i - 1]);
     }
-    saveToDisk();
+    save();
 }
 
 std::string HighScoreParser::getName(int i) const {

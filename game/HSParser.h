@@ -2,12 +2,9 @@
 // The high-score table: the five best results as name and score pairs, best first, kept in the
 // text file "score.dat" of the working directory (one "%s %ld\n" line per entry).
 #include <array>
-#include <chrono>
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <string>
-
-#include "FileReplace.h"
 
 class HighScoreParser {
 public:
@@ -20,9 +17,9 @@ public:
     static constexpr const char* DAMAGED_FILE_NAME = "score.dat.bad";
     static constexpr const char* DEFAULT_NAME = "DRALUN";
     static constexpr long DEFAULT_SCORE = 1000;
-    // How long a load or save waits for another game's save to end before it goes on without
-    // the lock (and logs so): a game must never hang on another.
-    static constexpr std::chrono::milliseconds LOCK_PATIENCE{2000};
+    // How long, in milliseconds, a call that writes waits for another game's save to end before
+    // it goes on without the lock (and logs so): a game must never hang on another.
+    static constexpr int LOCK_PATIENCE_MS = 2000;
 
     HighScoreParser() = default;
 
@@ -35,16 +32,20 @@ public:
     // left alone: the default table is kept in memory only, and no save replaces the file until
     // a load reads it. The result is then false.
     //
-    // Loads, saves and the whole of pushScore hold an exclusive lock on the table's folder, so
-    // that games sharing the table take turns: each push reloads the table after the last save.
+    // Every call that writes holds an exclusive lock on the table's folder, once, for the whole
+    // call, so that games sharing the table take turns: each push reloads the table after the
+    // last save. A load that finds a table to read needs no lock, since a saved table is always
+    // whole; one that must write takes the lock and reads again under it.
     bool loadFromDisk();
     // Five default entries, saved at once.
     void createDefaultData();
-    // Replaces the whole file through a new file of its own beside it (beside the file a link
-    // points to, the link staying), synced before it takes the old one's place and with the old
-    // one's permission bits and access ACL; false (and a log line with the reason) when it cannot
-    // be written, the table in memory and the file on disk staying as they are. A file that
-    // cannot be read, or that the player may not write, is never replaced.
+    // Writes the table to the file, which keeps its owner, group, permission bits, access ACL
+    // and every name it has: through a new file of its own beside it (beside the file a link
+    // points to, the link staying), synced before it takes the old one's place, where that new
+    // file can be made exactly like the old one; else by rewriting the old one in place. False
+    // (and a log line with the reason) when it cannot be written, the table in memory and the
+    // file on disk staying as they are. A file that cannot be read, or that the player may not
+    // write, is never replaced.
     bool saveToDisk() const;
     // Loads the table, then: does the score beat the fifth entry?
     bool isTopScore(float score);
@@ -61,17 +62,13 @@ public:
     static std::string cleanName(const std::string& name);
 
 private:
-    // The table's lock for the scope of one, held once by the outermost of nested scopes.
-    class Hold {
-    public:
-        explicit Hold(const HighScoreParser& table);
-        ~Hold();
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
+    enum class Load : std::uint8_t { Read, NotRead, MustWrite };
 
-    private:
-        const HighScoreParser& table_;
-    };
+    // The work of the public calls, for a caller that holds the table's lock (or, for a load
+    // that may not write, needs none): writes only with mayWrite, else answers MustWrite.
+    Load load(bool mayWrite);
+    bool save() const;
+    void fillWithDefaultsAndSave();
 
     // why: the log line's first part, to which the consequence is added. unsaved: why no save
     // may replace the file until a load reads it.
@@ -84,6 +81,4 @@ private:
     // Not empty when the last load found a table it could not read (or keep aside), which a
     // save would destroy: why it is not written.
     std::string notReplaceable;
-    mutable std::optional<filereplace::FolderLock> lock;
-    mutable int holds = 0;
 };

@@ -3,6 +3,10 @@
 // rebuilt with the default entries when the title opens.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -188,4 +192,42 @@ TEST(GameScores, AMissingDamagedOrEmptyTableIsRebuiltAndADamagedOneKeptAside) {
         ASSERT_TRUE(e2e::QuitFromTheTitle(game));
         EXPECT_EQ(game.Wait(), 0);
     }
+}
+
+// Another game holds the table for as long as this one's run takes to end: the check for a top
+// score and the title's reload only read it, and only the save of the name waits, once, for at
+// most two seconds before it goes on without the lock.
+TEST(GameScores, ABusyTableHoldsTheEndOfARunForOneWaitAtMost) {
+    olt::WriteFile("score.dat", "p -10\nq -20\nr -30\ns -40\nt -50\n");
+    const int held = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    GameProcess game;
+    ASSERT_TRUE(game.WaitForWindow());
+    ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
+    ASSERT_NO_FATAL_FAILURE(PlayUntilTheQuitDialog());
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point over = Clock::now();
+    ASSERT_TRUE(e2e::AnswerYes()) << olt::ReadFile("log.txt");
+    ASSERT_TRUE(LogHas("] Entering HSForm\n")) << olt::ReadFile("log.txt");
+    const Clock::duration toTheForm = Clock::now() - over;
+    ASSERT_NO_FATAL_FAILURE(Click('g', "g"));
+    PointAt(ButtonFor('!'));
+    const Clock::time_point confirmed = Clock::now();
+    ASSERT_TRUE(GameProcess::HoldButtonUntil(1, [] { return LogHas("] destroying HSForm...\n"); }))
+        << olt::ReadFile("log.txt");
+    ASSERT_TRUE(e2e::BackAtTheTitle());
+    const Clock::duration toTheTitle = Clock::now() - confirmed;
+    close(held);
+    EXPECT_EQ(e2e::Count(olt::ReadFile("log.txt"), "score.dat was busy for 2 seconds: going on without waiting for it"),
+              1u)
+        << olt::ReadFile("log.txt");
+    EXPECT_EQ(olt::ReadFile("score.dat"), "g 0\np -10\nq -20\nr -30\ns -40\n");
+    // One wait of two seconds, and what the game and this test's polling add to it even on a
+    // loaded machine; a wait in every one of the three calls would take six seconds.
+    const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    EXPECT_LT(ms(toTheForm + toTheTitle), 4000)
+        << "to the form " << ms(toTheForm) << " ms, from \"!\" to the title " << ms(toTheTitle) << " ms";
+    ASSERT_TRUE(e2e::QuitFromTheTitle(game));
+    EXPECT_EQ(game.Wait(), 0);
 }

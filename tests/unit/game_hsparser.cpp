@@ -15,10 +15,12 @@
 #include <cstring>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,7 +144,16 @@ struct Fault {
     const char* call = nullptr;
     int error = 0;
 };
-Fault g_fault;
+std::vector<Fault> g_faults;
+
+// While not negative, writes to the table itself stop at that many bytes from its start, as
+// under a limit on the size of files: a write that reaches the limit comes up short, the next
+// one fails with EFBIG.
+off_t g_tableLimit = -1;
+
+// Set in a save that must be cut short between its write and its cut: the process then ends
+// there, as if killed.
+bool g_dieBeforeTheCut = false;
 
 // Whether fd is one of the save's new files, not the log or the test's own output.
 bool isNewTable(int fd) {
@@ -152,11 +163,23 @@ bool isNewTable(int fd) {
 }
 
 bool injected(const char* call, int fd = -1) {
-    if (g_fault.call == nullptr || std::strcmp(g_fault.call, call) != 0) return false;
-    if (fd >= 0 && !isNewTable(fd)) return false;
-    errno = g_fault.error;
-    return true;
+    for (const Fault& fault : g_faults) {
+        if (std::strcmp(fault.call, call) != 0) continue;
+        if (fd >= 0 && !isNewTable(fd)) return false;
+        errno = fault.error;
+        return true;
+    }
+    return false;
 }
+
+// The faults armed for as long as the object lives.
+class Faults {
+public:
+    explicit Faults(std::vector<Fault> faults) { g_faults = std::move(faults); }
+    ~Faults() { g_faults.clear(); }
+    Faults(const Faults&) = delete;
+    Faults& operator=(const Faults&) = delete;
+};
 
 // Set in a game that must show it found the table locked by another: the file it then makes.
 const char* g_markWhenLocked = nullptr;
@@ -193,6 +216,23 @@ extern "C" int fchmod(int fd, mode_t mode) {
 extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
     if (injected("write", fd)) return -1;
     return syscall(SYS_write, fd, data, size);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* data, std::size_t size, off_t at) {
+    if (injected("pwrite")) return -1;
+    if (g_tableLimit >= 0) {
+        if (at >= g_tableLimit) {
+            errno = EFBIG;
+            return -1;
+        }
+        size = std::min(size, static_cast<std::size_t>(g_tableLimit - at));
+    }
+    return syscall(SYS_pwrite64, fd, data, size, at);
+}
+
+extern "C" int ftruncate(int fd, off_t length) {
+    if (g_dieBeforeTheCut) _exit(0);
+    return static_cast<int>(syscall(SYS_ftruncate, fd, length));
 }
 
 extern "C" int rename(const char* from, const char* to) {
@@ -392,24 +432,43 @@ TEST_F(HighScores, AWriteThatFailsHalfwayKeepsTheOldTable) {
     EXPECT_EQ(filesIn("."), (Names{"log.txt", "score.dat"}));
 }
 
-TEST_F(HighScores, ASaveNeverRewritesTheOnlyCopyInPlace) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-    const std::string old = "zed 99999\nace 9000\nbob 500\ncid 40\ndan 3\n";
+// A table the player may write in a folder that refuses new files: the table itself takes the
+// new bytes. A write cut short puts the old ones back, whether the table was to shrink or grow.
+TEST_F(HighScores, AWritableTableInAFolderThatRefusesNewFilesIsRewrittenInPlace) {
+    if (!ROOT) GTEST_SKIP() << "needs root to act as another user";
+    // Longer than any table it becomes: the rewrite must cut what follows.
+    const std::string longer = "zed 99999\nace 9000\nbob 500\ncid 40\ndan 3\nand the words of an older save\n";
+    const std::string longerPushed = "zed 99999\nace 9000\nnew 5000\nbob 500\ncid 40\n";
+    const std::string shorter = "a 5\nb 4\nc 3\nd 2\ne 1\n";
+    const std::string shorterPushed = "new 5000\na 5\nb 4\nc 3\nd 2\n";
     struct Case {
         const char* what;
-        rlim_t fileSizeLimit;  // 0: none
-    } cases[] = {
-        {"a folder the player may not write", 0},
-        {"and files may grow only 20 bytes", 20},
+        std::string old;
+        std::string want;
+        rlim_t fileSizeLimit;  // 0: none. The kernel's own, under which the log cannot grow either.
+        off_t tableLimit;      // -1: none. The same limit on the table alone.
     };
-    for (const Case& c : cases) {
+    const std::vector<Case> cases = {
+        {"a longer table", longer, longerPushed, 0, -1},
+        {"a shorter table", shorter, shorterPushed, 0, -1},
+        {"files may grow only to 20 bytes", longer, longer, 20, -1},
+        {"the table may take only 20 bytes", longer, longer, 0, 20},
+        {"a shorter table may grow by 2 bytes only", shorter, shorter, 0, static_cast<off_t>(shorter.size() + 2)},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.what);
+        const bool saved = c.want != c.old;
         // The player's own table, writable by the player, in a folder of root's.
-        const std::string dir = std::string("dir") + std::to_string(&c - cases);
+        const std::string dir = "dir" + std::to_string(i);
         ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-        olt::WriteFile(dir + "/score.dat", old);
+        olt::WriteFile(dir + "/score.dat", c.old);
         chownToPlayer(dir + "/score.dat");
-        const int keptBefore = keptLines(std::strerror(EACCES));
+        ASSERT_EQ(chmod((dir + "/score.dat").c_str(), 0640), 0);
+        const struct stat before = statOf(dir + "/score.dat");
+        const std::string tooLarge = std::strerror(EFBIG);
+        const int keptBefore = keptLines(tooLarge);
+        const int anyKeptBefore = keptLines();
         const olt::ProcessResult r = olt::RunInChild([&] {
             if (chdir(dir.c_str()) != 0) _exit(98);
             becomePlayer();
@@ -418,16 +477,75 @@ TEST_F(HighScores, ASaveNeverRewritesTheOnlyCopyInPlace) {
                 const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
+            g_tableLimit = c.tableLimit;
             HighScoreParser table;
             table.pushScore("new", 5000);
-            _exit(table.getName(2) == "new" && table.getScore(2) == 5000 && !table.saveToDisk() ? 0 : 1);
+            const Entries e = entriesOf(table);
+            const bool kept = std::find(e.begin(), e.end(), Entries::value_type{"new", 5000}) != e.end();
+            _exit(kept && table.saveToDisk() == saved ? 0 : 1);
         });
         EXPECT_EQ(r.exitStatus, 0) << r.output;
-        EXPECT_EQ(olt::ReadFile(dir + "/score.dat"), old);
+        EXPECT_EQ(olt::ReadFile(dir + "/score.dat"), c.want);
         EXPECT_EQ(filesIn(dir), Names{"score.dat"});
-        // The folder refuses the new file. Under the size limit the log cannot grow either.
-        EXPECT_EQ(keptLines(std::strerror(EACCES)) - keptBefore, c.fileSizeLimit == 0 ? 2 : 0);
+        const struct stat after = statOf(dir + "/score.dat");
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        if (saved) {
+            EXPECT_EQ(keptLines(), anyKeptBefore);
+        } else if (c.fileSizeLimit == 0) {
+            // The push and the save after it.
+            EXPECT_EQ(keptLines(tooLarge) - keptBefore, 2);
+        }
     }
+}
+
+// A table known by two names (a hard link, say a copy the player keeps elsewhere on the same
+// disk) is one file: a save that put a new file under one name would part them.
+TEST_F(HighScores, ATableWithTwoNamesKeepsBothOnOneFile) {
+    olt::WriteFile("score.dat", "a 50\nb 40\nc 30\nd 20\ne 10\n");
+    ASSERT_EQ(link("score.dat", "other.dat"), 0);
+    const struct stat before = statOf("score.dat");
+    HighScoreParser table;
+    table.pushScore("new", 45);
+    EXPECT_TRUE(table.saveToDisk());
+    const std::string want = "a 50\nnew 45\nb 40\nc 30\nd 20\n";
+    EXPECT_EQ(olt::ReadFile("score.dat"), want);
+    EXPECT_EQ(olt::ReadFile("other.dat"), want);
+    const struct stat after = statOf("score.dat");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(statOf("other.dat").st_ino, before.st_ino);
+    EXPECT_EQ(filesIn("."), (Names{"log.txt", "other.dat", "score.dat"}));
+}
+
+// Rewritten in place, the table holds the new entries followed by the old tail from the write
+// until the cut: a game killed in between leaves a table that reads as the new one.
+TEST_F(HighScores, AKillBetweenTheWriteAndTheCutLeavesATableThatReadsAsTheNewOne) {
+    const std::string old = "aaaaaaaaaa 5000\nbbbbbbbbbb 4000\ncccccccccc 3000\ndddddddddd 2000\neeeeeeeeee 1000\n";
+    const Entries pushed = {{"x", 6000}, {"aaaaaaaaaa", 5000}, {"bbbbbbbbbb", 4000}, {"cccccccccc", 3000},
+                            {"dddddddddd", 2000}};
+    const std::string written = "x 6000\naaaaaaaaaa 5000\nbbbbbbbbbb 4000\ncccccccccc 3000\ndddddddddd 2000\n";
+    ASSERT_LT(written.size(), old.size());
+    olt::WriteFile("score.dat", old);
+    // A second name: the table is rewritten in place.
+    ASSERT_EQ(link("score.dat", "other.dat"), 0);
+    const olt::ProcessResult r = olt::RunInChild([] {
+        g_dieBeforeTheCut = true;
+        HighScoreParser table;
+        table.pushScore("x", 6000);
+        _exit(1);
+    });
+    EXPECT_EQ(r.exitStatus, 0) << "the save ended without a cut\n" << r.output;
+    EXPECT_EQ(olt::ReadFile("score.dat"), written + old.substr(written.size()));
+    HighScoreParser table;
+    EXPECT_TRUE(table.loadFromDisk());
+    EXPECT_EQ(entriesOf(table), pushed);
+    EXPECT_EQ(linesWith(DAMAGED_LINE), 0);
+    // The next save leaves nothing of the old tail.
+    table.pushScore("y", 7000);
+    EXPECT_EQ(olt::ReadFile("score.dat"), "y 7000\n" + written.substr(0, written.size() - 16));
 }
 
 TEST_F(HighScores, ATableThatCannotBeReadIsNeitherRebuiltNorReplaced) {
@@ -599,9 +717,9 @@ TEST_F(HighScores, ATableThePlayerMayNotWriteIsKeptAsItIs) {
     }
 }
 
-// A table shared through its group: every member saves to it, so the file that replaces it must
-// keep that group, or the next member could no longer write it.
-TEST_F(HighScores, ASavedTableKeepsItsOwnerAndGroupWhereThePlayerMay) {
+// A table shared through its group or its bits: whoever saves it, it keeps its owner and group,
+// or the next player could no longer write it, or others gain the rights meant for its group.
+TEST_F(HighScores, ASavedTableKeepsItsOwnerAndGroup) {
     if (!ROOT) GTEST_SKIP() << "needs root to make files of other users and groups";
     constexpr gid_t SHARED = 60;
     const std::string old = "a 50\nb 40\nc 30\nd 20\ne 10\n";
@@ -611,10 +729,11 @@ TEST_F(HighScores, ASavedTableKeepsItsOwnerAndGroupWhereThePlayerMay) {
         gid_t group;
         mode_t mode;
         bool asMember;  // saved by the player as a member of the table's group, else by root
-        uid_t wantOwner;
     } cases[] = {
-        {"root's table shared with a group the player is in", 0, SHARED, 0664, true, PLAYER},
-        {"the player's table saved by root", PLAYER, PLAYER, 0640, false, PLAYER},
+        {"root's table shared with a group the player is in", 0, SHARED, 0664, true},
+        {"the player's table saved by root", PLAYER, PLAYER, 0640, false},
+        {"the player's table in the shared group, saved by the player", PLAYER, SHARED, 0660, true},
+        {"root's table shared through its bits alone", 0, 0, 0666, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -639,7 +758,7 @@ TEST_F(HighScores, ASavedTableKeepsItsOwnerAndGroupWhereThePlayerMay) {
         EXPECT_EQ(olt::ReadFile(table), "new 100000\na 50\nb 40\nc 30\nd 20\n");
         const struct stat after = statOf(table);
         EXPECT_EQ(after.st_gid, c.group);
-        EXPECT_EQ(after.st_uid, c.wantOwner);
+        EXPECT_EQ(after.st_uid, c.owner);
         EXPECT_EQ(after.st_mode & 07777, c.mode);
         EXPECT_EQ(filesIn(dir), Names{"score.dat"});
     }
@@ -880,6 +999,86 @@ TEST_F(HighScores, ATableLockedTooLongIsSavedAfterTwoSecondsAndSaysSo) {
     EXPECT_EQ(olt::ReadFile("score.dat"), "a 50\nnew 45\nb 40\ntwo 35\nc 30\n");
 }
 
+// The folder's lock, held by this process for as long as the object lives: to a game run in a
+// child, another game that never lets go of the table.
+class HeldTable {
+public:
+    HeldTable() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+    }
+    ~HeldTable() { release(); }
+    HeldTable(const HeldTable&) = delete;
+    HeldTable& operator=(const HeldTable&) = delete;
+    void release() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// The end of a run while another game holds the table: the check for a top score, the save of
+// the name entered and the title's reload. Only the save waits for the table, and only once.
+TEST_F(HighScores, ARunEndsWithOneWaitAtMostForABusyTable) {
+    olt::WriteFile("score.dat", "a 50\nb 40\nc 30\nd 20\ne 10\n");
+    const HeldTable held;
+    const olt::ProcessResult r = olt::RunInChild([] {
+        class Table final : public ScoreTable {
+        public:
+            bool isTopScore(float score) override { return parser.isTopScore(score); }
+            void pushScore(std::string name, long score) override { parser.pushScore(std::move(name), score); }
+
+        private:
+            HighScoreParser parser;
+        };
+        class Form final : public NameEntry {
+        public:
+            std::string getName() override { return "new"; }
+        };
+        const auto start = std::chrono::steady_clock::now();
+        Table table;
+        registerScore(45.5f, table, [] { return std::make_unique<Form>(); });
+        HighScoreParser title;
+        const bool read = title.loadFromDisk();
+        const auto took = std::chrono::steady_clock::now() - start;
+        const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+        std::printf("the end of the run took %ld ms\n", ms);
+        _exit(read && title.getName(1) == "new" && ms < 2500 ? 0 : 1);
+    });
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(linesWith(BUSY_LINE), 1);
+    EXPECT_EQ(olt::ReadFile("score.dat"), "a 50\nnew 45\nb 40\nc 30\nd 20\n");
+}
+
+// A load that must write (here: no table yet) waits for the lock and then reads again: the game
+// that held it may have saved a table meanwhile, which a default one must not replace.
+TEST_F(HighScores, ALoadThatMustWriteReadsAgainOnceItHasTheLock) {
+    HeldTable held;
+    const std::string saved = "a 50\nb 40\nc 30\nd 20\ne 10\n";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The lock belongs to the parent alone.
+        held.release();
+        g_markWhenLocked = OtherGame::WAITS_MARK;
+        HighScoreParser table;
+        const bool read = table.loadFromDisk();
+        _exit(read && table.getName(0) == "a" ? 0 : 1);
+    }
+    const bool waits = olt::WaitFor([] { return olt::FileExists(OtherGame::WAITS_MARK); }, std::chrono::seconds(60));
+    olt::WriteFile("score.dat", saved);
+    held.release();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(waits);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(olt::ReadFile("score.dat"), saved);
+    EXPECT_EQ(rebuildLines(), 0);
+    EXPECT_EQ(linesWith(BUSY_LINE), 0);
+}
+
 TEST_F(HighScores, AFolderThatCannotBeLockedIsSavedWithoutTheLock) {
     if (!ROOT) GTEST_SKIP() << "needs root to act as another user";
     // The player may enter and write the folder, but not open it to lock it.
@@ -900,29 +1099,47 @@ TEST_F(HighScores, AFolderThatCannotBeLockedIsSavedWithoutTheLock) {
     EXPECT_EQ(keptLines(), 0);
 }
 
+// Where a new file cannot take the table's place (a table bind-mounted in place, a file system
+// that keeps no permission bits), the table is rewritten in place; a save that cannot be made
+// either way keeps the old table and says why.
 TEST_F(HighScores, AFailedSaveSaysWhyAndKeepsTheOldTable) {
     const std::string old = "a 50\nb 40\nc 30\nd 20\ne 10\n";
-    const Fault cases[] = {
-        {"write", ENOSPC},   // a full disk
-        {"rename", EBUSY},   // a table bind-mounted in place
-        {"fchmod", EPERM},   // a file system that keeps no permission bits
+    const std::string pushed = "new 5000\na 50\nb 40\nc 30\nd 20\n";
+    struct Case {
+        const char* what;
+        std::vector<Fault> faults;
+        int reason;  // 0: saved
     };
-    for (const Fault& fault : cases) {
-        SCOPED_TRACE(fault.call);
+    const std::vector<Case> cases = {
+        {"a full disk", {{"write", ENOSPC}}, ENOSPC},
+        {"a table bind-mounted in place", {{"rename", EBUSY}}, 0},
+        {"a file system that keeps no permission bits", {{"fchmod", EPERM}}, 0},
+        {"a bind-mounted table on a full disk", {{"rename", EBUSY}, {"pwrite", ENOSPC}}, ENOSPC},
+    };
+    int failed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         olt::WriteFile("score.dat", old);
         ASSERT_EQ(chmod("score.dat", 0600), 0);
-        const int before = keptLines(std::strerror(fault.error));
+        const struct stat before = statOf("score.dat");
+        const int keptBefore = keptLines(c.reason != 0 ? std::strerror(c.reason) : "");
         HighScoreParser table;
-        g_fault = fault;
-        table.pushScore("new", 5000);
-        g_fault = Fault{};
+        {
+            const Faults faults(c.faults);
+            table.pushScore("new", 5000);
+        }
         EXPECT_EQ(table.getName(0), "new");
-        EXPECT_EQ(keptLines(std::strerror(fault.error)) - before, 1);
-        EXPECT_EQ(olt::ReadFile("score.dat"), old);
-        EXPECT_EQ(statOf("score.dat").st_mode & 0777, 0600u);
+        EXPECT_EQ(keptLines(c.reason != 0 ? std::strerror(c.reason) : "") - keptBefore, c.reason != 0 ? 1 : 0);
+        EXPECT_EQ(olt::ReadFile("score.dat"), c.reason != 0 ? old : pushed);
+        const struct stat after = statOf("score.dat");
+        EXPECT_EQ(after.st_mode & 0777, 0600u);
+        if (c.reason == 0) {
+            EXPECT_EQ(after.st_ino, before.st_ino) << "rewritten in place";
+        }
         EXPECT_EQ(filesIn("."), (Names{"log.txt", "score.dat"}));
+        if (c.reason != 0) ++failed;
     }
-    EXPECT_EQ(keptLines(), 3);
+    EXPECT_EQ(keptLines(), failed);
 }
 
 TEST_F(HighScores, AnEmptyTableIsRebuiltAndAnOlderDamagedOneStaysKept) {
@@ -1047,24 +1264,120 @@ TEST_F(HighScores, ASavedTableKeepsItsAccessAcl) {
     EXPECT_EQ(statOf("plain/score.dat").st_mode & 0777, 0644u);
 }
 
-TEST_F(HighScores, ASaveThatCannotKeepTheAclIsAbandoned) {
-    const std::string old = "a 50\nb 40\nc 30\nd 20\ne 10\n";
+TEST_F(HighScores, ATableWhoseAclANewFileCannotGetIsRewrittenInPlace) {
     const std::string acl = aclAttribute({{ACL_USER_OBJ, 6, NO_ID},
                                           {ACL_USER, 6, PLAYER},
                                           {ACL_GROUP_OBJ, 4, NO_ID},
                                           {ACL_MASK, 6, NO_ID},
                                           {ACL_OTHER, 0, NO_ID}});
-    olt::WriteFile("score.dat", old);
+    olt::WriteFile("score.dat", "a 50\nb 40\nc 30\nd 20\ne 10\n");
     if (!setAcl("score.dat", acl)) GTEST_SKIP() << "the file system keeps no ACLs";
+    const struct stat before = statOf("score.dat");
     HighScoreParser table;
-    g_fault = {"fsetxattr", EOPNOTSUPP};
-    table.pushScore("new", 5000);
-    g_fault = Fault{};
+    {
+        const Faults faults({{"fsetxattr", EOPNOTSUPP}});
+        table.pushScore("new", 5000);
+    }
     EXPECT_EQ(table.getName(0), "new");
-    EXPECT_EQ(keptLines(std::strerror(EOPNOTSUPP)), 1);
-    EXPECT_EQ(olt::ReadFile("score.dat"), old);
+    EXPECT_EQ(keptLines(), 0);
+    EXPECT_EQ(olt::ReadFile("score.dat"), "new 5000\na 50\nb 40\nc 30\nd 20\n");
+    EXPECT_EQ(statOf("score.dat").st_ino, before.st_ino);
     EXPECT_EQ(aclOf("score.dat"), acl);
     EXPECT_EQ(filesIn("."), (Names{"log.txt", "score.dat"}));
+}
+
+// A table of A's, shared with A's group G and, through its ACL, with B, who is in neither. Each
+// save, B's and then A's, leaves the table A's and G's with the same bits and ACL: a save by B
+// that handed the table to B would lock A out, and give B's group G's rights.
+TEST_F(HighScores, APlayerNamedInTheAclNeverTakesTheTableOver) {
+    if (!ROOT) GTEST_SKIP() << "needs root to act as other users";
+    constexpr uid_t A = PLAYER;
+    constexpr uid_t B = 65533;
+    constexpr gid_t G = 60;
+    const std::string acl = aclAttribute({{ACL_USER_OBJ, 6, NO_ID},
+                                          {ACL_USER, 6, B},
+                                          {ACL_GROUP_OBJ, 6, NO_ID},
+                                          {ACL_MASK, 6, NO_ID},
+                                          {ACL_OTHER, 0, NO_ID}});
+    ASSERT_EQ(mkdir("dir", 0777), 0);
+    ASSERT_EQ(chmod("dir", 0777), 0);
+    olt::WriteFile("dir/score.dat", "a 50\nb 40\nc 30\nd 20\ne 10\n");
+    ASSERT_EQ(chown("dir/score.dat", A, G), 0);
+    ASSERT_EQ(chmod("dir/score.dat", 0660), 0);
+    if (!setAcl("dir/score.dat", acl)) GTEST_SKIP() << "the file system keeps no ACLs";
+    struct Save {
+        const char* who;
+        uid_t player;
+        gid_t primary;
+        std::vector<gid_t> groups;
+        long score;
+    } saves[] = {{"B", B, B, {}, 45}, {"A", A, A, {G}, 35}};
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.who);
+        const olt::ProcessResult r = olt::RunInChild([&] {
+            if (chdir("dir") != 0) _exit(98);
+            if (setgroups(save.groups.size(), save.groups.data()) != 0 || setegid(save.primary) != 0 ||
+                seteuid(save.player) != 0) {
+                _exit(99);
+            }
+            HighScoreParser table;
+            if (!table.loadFromDisk()) _exit(1);
+            table.pushScore(save.who, save.score);
+            _exit(table.saveToDisk() ? 0 : 2);
+        });
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        const struct stat after = statOf("dir/score.dat");
+        EXPECT_EQ(after.st_uid, A);
+        EXPECT_EQ(after.st_gid, G);
+        EXPECT_EQ(after.st_mode & 07777, 0660u);
+        EXPECT_EQ(aclOf("dir/score.dat"), acl);
+    }
+    EXPECT_EQ(olt::ReadFile("dir/score.dat"), "a 50\nB 45\nb 40\nA 35\nc 30\n");
+    EXPECT_EQ(keptLines(), 0);
+    EXPECT_EQ(linesWith("Cannot read score.dat"), 0);
+    EXPECT_EQ(filesIn("dir"), Names{"score.dat"});
+}
+
+// A first table is made as any program makes a file, so a folder's default ACL decides who may
+// use it, as it does for every other file made there: a second player it names may save.
+TEST_F(HighScores, AFirstTableGetsTheRightsTheFoldersDefaultAclGivesANewFile) {
+    if (!ROOT) GTEST_SKIP() << "needs root to act as other users";
+    constexpr uid_t SECOND = 65533;
+    const std::string defaultAcl = aclAttribute({{ACL_USER_OBJ, 6, NO_ID},
+                                                 {ACL_USER, 6, SECOND},
+                                                 {ACL_GROUP_OBJ, 4, NO_ID},
+                                                 {ACL_MASK, 6, NO_ID},
+                                                 {ACL_OTHER, 0, NO_ID}});
+    ASSERT_EQ(mkdir("dir", 0755), 0);
+    chownToPlayer("dir");
+    if (!setAcl("dir", defaultAcl, DEFAULT_ACL)) GTEST_SKIP() << "the file system keeps no ACLs";
+    // The first player's title builds the table; beside it, a file made the usual way.
+    const olt::ProcessResult first = olt::RunInChild([] {
+        if (chdir("dir") != 0) _exit(98);
+        becomePlayer();
+        umask(022);
+        HighScoreParser table;
+        table.loadFromDisk();
+        const int probe = open("probe", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        _exit(probe >= 0 ? 0 : 1);
+    });
+    ASSERT_EQ(first.exitStatus, 0) << first.output;
+    EXPECT_EQ(rebuildLines(), 1);
+    EXPECT_EQ(olt::ReadFile("dir/score.dat"), defaultFile());
+    EXPECT_EQ(statOf("dir/score.dat").st_mode & 07777, statOf("dir/probe").st_mode & 07777);
+    EXPECT_EQ(aclOf("dir/score.dat"), aclOf("dir/probe"));
+    EXPECT_NE(aclOf("dir/score.dat"), "");
+    EXPECT_EQ(statOf("dir/score.dat").st_mode & 07, 0u) << "others get what the default gives them";
+    const olt::ProcessResult second = olt::RunInChild([] {
+        if (chdir("dir") != 0) _exit(98);
+        if (setgroups(0, nullptr) != 0 || setegid(SECOND) != 0 || seteuid(SECOND) != 0) _exit(99);
+        HighScoreParser table;
+        table.pushScore("second", 5000);
+        _exit(table.saveToDisk() ? 0 : 1);
+    });
+    EXPECT_EQ(second.exitStatus, 0) << second.output;
+    EXPECT_EQ(keptLines(), 0);
+    EXPECT_EQ(olt::ReadFile("dir/score.dat"), "second 5000\nDRALUN 1000\nDRALUN 1000\nDRALUN 1000\nDRALUN 1000\n");
 }
 
 TEST_F(HighScores, EntriesOutsideTheTableAreEmpty) {
