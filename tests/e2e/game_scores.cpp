@@ -223,10 +223,13 @@ TEST(GameScores, ABusyTableHoldsTheEndOfARunForOneWaitAtMost) {
               1u)
         << olt::ReadFile("log.txt");
     EXPECT_EQ(olt::ReadFile("score.dat"), "g 0\np -10\nq -20\nr -30\ns -40\n");
-    // One wait of two seconds, and what the game and this test's polling add to it even on a
-    // loaded machine; a wait in every one of the three calls would take six seconds.
+    // One wait of two seconds, plus the frames and polling around it, which on a loaded two-core
+    // machine under the sanitizers came to two seconds more; a wait in each of the three calls
+    // would take six seconds of waiting alone. The busy line counts the waits themselves.
     const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-    EXPECT_LT(ms(toTheForm + toTheTitle), 4000)
+    std::printf("to the form %lld ms, from \"!\" to the title %lld ms\n", static_cast<long long>(ms(toTheForm)),
+                static_cast<long long>(ms(toTheTitle)));
+    EXPECT_LT(ms(toTheForm + toTheTitle), 6000)
         << "to the form " << ms(toTheForm) << " ms, from \"!\" to the title " << ms(toTheTitle) << " ms";
     ASSERT_TRUE(e2e::QuitFromTheTitle(game));
     EXPECT_EQ(game.Wait(), 0);
