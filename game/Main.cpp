@@ -78,22 +78,17 @@ void registerScore(float score, ScoreTable& table,
     }
 }
 
+bool HighScoreTable::isTopScore(float score) { return parser.isTopScore(score); }
+
+void HighScoreTable::pushScore(std::string name, long score) { parser.pushScore(std::move(name), score); }
+
 void ScreenFrame::clear() { ol::Canvas::Fill(ol::Rgba::BLACK); }
 
 void ScreenFrame::present() { ol::Canvas::Refresh(); }
 
 namespace {
 
-// The end-of-game step's view of the high-score table and the name-entry form.
-class ParserTable final : public ScoreTable {
-public:
-    bool isTopScore(float score) override { return parser.isTopScore(score); }
-    void pushScore(std::string name, long score) override { parser.pushScore(std::move(name), score); }
-
-private:
-    HighScoreParser parser;
-};
-
+// The end-of-game step's view of the name-entry form.
 class FormEntry final : public NameEntry {
 public:
     std::string getName() override { return form.getName(); }
@@ -109,7 +104,7 @@ void play() {
     GameLoop loop(game);
     ScreenFrame frame;
     runGame(loop, frame, speedCounter);
-    ParserTable table;
+    HighScoreTable table;
     registerScore(game.getScore(), table, [] { return std::make_unique<FormEntry>(); });
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "HSParser.h"
 #include "Logger.h"
 
 // Logic ticks due and not yet run; the timer thread adds one 100 times a second.
@@ -50,6 +51,16 @@ public:
     virtual ~ScoreTable() = default;
     virtual bool isTopScore(float score) = 0;
     virtual void pushScore(std::string name, long score) = 0;
+};
+
+// The game's own table: "score.dat" through a HighScoreParser made for the step.
+class HighScoreTable final : public ScoreTable {
+public:
+    bool isTopScore(float score) override;
+    void pushScore(std::string name, long score) override;
+
+private:
+    HighScoreParser parser;
 };
 
 class NameEntry {

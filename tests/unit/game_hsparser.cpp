@@ -1025,20 +1025,12 @@ TEST_F(HighScores, ARunEndsWithOneWaitAtMostForABusyTable) {
     olt::WriteFile("score.dat", "a 50\nb 40\nc 30\nd 20\ne 10\n");
     const HeldTable held;
     const olt::ProcessResult r = olt::RunInChild([] {
-        class Table final : public ScoreTable {
-        public:
-            bool isTopScore(float score) override { return parser.isTopScore(score); }
-            void pushScore(std::string name, long score) override { parser.pushScore(std::move(name), score); }
-
-        private:
-            HighScoreParser parser;
-        };
         class Form final : public NameEntry {
         public:
             std::string getName() override { return "new"; }
         };
         const auto start = std::chrono::steady_clock::now();
-        Table table;
+        HighScoreTable table;
         registerScore(45.5f, table, [] { return std::make_unique<Form>(); });
         HighScoreParser title;
         const bool read = title.loadFromDisk();
