@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "Logger.h"
 #include "Main.h"
+#include "Signals.h"
 #include "Rectangle.h"
 #include "Settings.h"
 #include "Unit.h"
@@ -146,7 +147,7 @@ void HSForm::render() {
 }
 
 std::string HSForm::getName() {
-    while (!finished) {
+    while (!finished && !stopRequested()) {
         update();
         render();
     }
