@@ -79,6 +79,8 @@ struct SignalCase {
     bool more;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
 class GameSignals : public ::testing::TestWithParam<SignalCase> {};
 
 }  // namespace
