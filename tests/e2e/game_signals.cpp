@@ -5,9 +5,9 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -55,19 +55,25 @@ void DriveTo(Stage stage) {
     ASSERT_TRUE(olt::WaitFor(FormShows, e2e::kPatience));
 }
 
+// log.txt ends with its whole closing line.
+bool LogClosed() {
+    const std::string log = olt::ReadFile("log.txt");
+    const std::size_t closing = log.rfind("\nLog successfully closed on ");
+    return closing != std::string::npos && log.back() == '\n';
+}
+
 // What every clean end leaves: both logs closed by their own last lines, the table as it was.
 void ExpectCleanEnd() {
     const std::string log = olt::ReadFile("log.txt");
     const std::size_t closing = log.rfind("\nLog successfully closed on ");
     ASSERT_NE(closing, std::string::npos) << log;
     EXPECT_EQ(log.find('\n', closing + 1), log.size() - 1) << "nothing may follow the closing line\n" << log;
-    EXPECT_EQ(log.find("] Starting smartGameCleaner\n") < closing, true) << log;
+    EXPECT_LT(log.find("] Starting smartGameCleaner\n"), closing) << log;
     const std::string layer = olt::ReadFile("layer.log");
     const std::string collected = "\nGarbace Collector: Completed\n\n";
-    EXPECT_EQ(layer.size() >= collected.size() &&
-                  layer.compare(layer.size() - collected.size(), collected.size(), collected) == 0,
-              true)
-        << layer;
+    EXPECT_TRUE(layer.size() >= collected.size() &&
+                layer.compare(layer.size() - collected.size(), collected.size(), collected) == 0)
+        << "layer.log must end with the garbage collector's last line\n" << layer;
     EXPECT_EQ(olt::ReadFile("score.dat"), kTable);
 }
 
@@ -93,17 +99,22 @@ TEST_P(GameSignals, EndsCleanly) {
     ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
     ASSERT_NO_FATAL_FAILURE(DriveTo(c.stage));
     ASSERT_TRUE(game.Signal(c.signal));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    if (c.more) {
-        // A second signal during the shut-down must not cut it short.
-        while (std::chrono::steady_clock::now() < deadline && game.Signal(SIGTERM)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    const int status = game.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero())));
-    EXPECT_FALSE(game.Running()) << "still running 3 s after the signal";
-    EXPECT_EQ(status, 128 + c.signal);
+    // A second signal during the shut-down must not cut it short: in those cases a TERM goes
+    // at every poll below, until the process is gone.
+    const auto poll = [&](const std::function<bool()>& done, std::chrono::milliseconds within) {
+        return olt::WaitFor([&] {
+            if (c.more) game.Signal(SIGTERM);
+            return done();
+        }, within, std::chrono::milliseconds(2));
+    };
+    // The game's own end, within 3 s: every exit-time handler and static destructor has run,
+    // the log's closing line last of all.
+    EXPECT_TRUE(poll(LogClosed, std::chrono::seconds(3))) << "not ended 3 s after the signal\n"
+                                                          << olt::ReadFile("log.txt");
+    // What is left of the process's exit, under the sanitizers their leak check, took over a
+    // second on a loaded machine: here only a hang fails.
+    EXPECT_TRUE(poll([&] { return !game.Running(); }, e2e::kPatience)) << "hung after the signal";
+    EXPECT_EQ(game.Wait(std::chrono::milliseconds(0)), 128 + c.signal);
     ExpectCleanEnd();
     EXPECT_FALSE(LogHas("] Entering HSForm\n", c.stage == Stage::Form ? 2 : 1)) << "the score must not be offered";
 }
