@@ -24,7 +24,9 @@ namespace {
 // A table that any run beats, its score of 0 included: a run that ended would offer the form.
 const std::string kTable = "p -10\nq -20\nr -30\ns -40\nt -50\n";
 
-enum class Stage : std::uint8_t { Title, Play, Dialog, Form };
+// SetUp: while the screen opens, after Allegro is installed and before the program's handlers
+// stand over Allegro's own.
+enum class Stage : std::uint8_t { Title, Play, Dialog, Form, SetUp };
 
 const char* StageName(Stage s) {
     switch (s) {
@@ -32,6 +34,7 @@ const char* StageName(Stage s) {
         case Stage::Play: return "Play";
         case Stage::Dialog: return "Dialog";
         case Stage::Form: return "Form";
+        case Stage::SetUp: return "SetUp";
     }
     return "?";
 }
@@ -95,9 +98,16 @@ TEST_P(GameSignals, EndsCleanly) {
     const SignalCase& c = GetParam();
     olt::WriteFile("score.dat", kTable);
     GameProcess game;
-    ASSERT_TRUE(game.WaitForWindow());
-    ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
-    ASSERT_NO_FATAL_FAILURE(DriveTo(c.stage));
+    if (c.stage == Stage::SetUp) {
+        // The layer's first line comes right after Allegro's installation; opening the screen
+        // takes a good while longer.
+        ASSERT_TRUE(olt::WaitFor([] { return olt::ReadFile("layer.log").find("Graphics layer started up") != std::string::npos; },
+                                 e2e::kPatience, std::chrono::milliseconds(1)));
+    } else {
+        ASSERT_TRUE(game.WaitForWindow());
+        ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
+        ASSERT_NO_FATAL_FAILURE(DriveTo(c.stage));
+    }
     ASSERT_TRUE(game.Signal(c.signal));
     // A second signal during the shut-down must not cut it short: in those cases a TERM goes
     // at every poll below, until the process is gone.
@@ -127,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"TermInTheNameEntryForm", Stage::Form, SIGTERM, false},
                       SignalCase{"IntInARun", Stage::Play, SIGINT, false},
                       SignalCase{"HupAtTheTitle", Stage::Title, SIGHUP, false},
+                      SignalCase{"TermDuringTheSetUp", Stage::SetUp, SIGTERM, false},
                       SignalCase{"IntThenTermsAtTheTitle", Stage::Title, SIGINT, true}),
     [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
