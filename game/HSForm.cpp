@@ -6,9 +6,9 @@
 #include "Log.h"
 #include "Logger.h"
 #include "Main.h"
-#include "Signals.h"
 #include "Rectangle.h"
 #include "Settings.h"
+#include "Signals.h"
 #include "Unit.h"
 #include "Utils.h"
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -101,8 +102,10 @@ TEST_P(GameSignals, EndsCleanly) {
     if (c.stage == Stage::SetUp) {
         // The layer's first line comes right after Allegro's installation; opening the screen
         // takes a good while longer.
-        ASSERT_TRUE(olt::WaitFor([] { return olt::ReadFile("layer.log").find("Graphics layer started up") != std::string::npos; },
-                                 e2e::kPatience, std::chrono::milliseconds(1)));
+        const auto installed = [] {
+            return olt::ReadFile("layer.log").find("Graphics layer started up") != std::string::npos;
+        };
+        ASSERT_TRUE(olt::WaitFor(installed, e2e::kPatience, std::chrono::milliseconds(1)));
     } else {
         ASSERT_TRUE(game.WaitForWindow());
         ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
