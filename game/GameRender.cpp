@@ -16,6 +16,7 @@
 #include "Powerups.h"
 #include "Rectangle.h"
 #include "Settings.h"
+#include "Signals.h"
 #include "TextRenderer.h"
 #include "Utils.h"
 
@@ -176,7 +177,8 @@ void Game::runQuitDialog() {
     float delta = 0.005f;
     const Input& input = currentInput();
     bool done = false;
-    while (!done) {
+    // A stop request closes it unanswered; the game's loop then ends too.
+    while (!done && !stopRequested()) {
         ol::Canvas::Fill(ol::Rgba::BLACK);
         if (frame) frame->Blit(0.0f, 0.0f, 0.3f);
         alpha += delta;

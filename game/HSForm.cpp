@@ -8,6 +8,7 @@
 #include "Main.h"
 #include "Rectangle.h"
 #include "Settings.h"
+#include "Signals.h"
 #include "Unit.h"
 #include "Utils.h"
 
@@ -146,7 +147,7 @@ void HSForm::render() {
 }
 
 std::string HSForm::getName() {
-    while (!finished) {
+    while (!finished && !stopRequested()) {
         update();
         render();
     }

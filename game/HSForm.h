@@ -54,7 +54,8 @@ public:
     // One step per pending tick: fades the buttons and takes at most one click per press.
     void update();
     void render();
-    // Runs the form until a name of at least one letter is confirmed, and returns it.
+    // Runs the form until a name of at least one letter is confirmed, and returns it; left
+    // unconfirmed when a stop is requested.
     std::string getName();
 
     // The name typed so far, and whether it was confirmed.

@@ -17,6 +17,7 @@
 #include "InitOrder.h"
 #include "Rgba.h"
 #include "Setup.h"
+#include "Signals.h"
 #include "Splash.h"
 
 Logger myLog OL_INIT_GAME_LOG;
@@ -26,6 +27,12 @@ void incrementSpeedCounter() { speedCounter.fetch_add(1, std::memory_order_relax
 
 bool setup() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // Until the program's own handlers stand over Allegro's, a stop signal waits: Allegro's
+    // handlers shut the library down from inside the handler, which can abort or hang. Every
+    // thread that the set-up starts inherits the block and never takes these signals.
+    holdStopSignals();
+    // Allegro keeps the handlers it finds and puts them back when it shuts down at exit.
+    catchStopSignals();
     const bool programReady = ol::Setup::SetupProgram(true, true, true);
     // Without Allegro there is no display to open; opening one anyway would crash.
     const bool screenReady = programReady && ol::Setup::SetupScreen(1024, 768, true, 32, 8, 0);
@@ -39,13 +46,15 @@ bool setup() {
         return false;
     }
     install_int_ex(incrementSpeedCounter, SPEED_COUNTER_PERIOD);
+    catchStopSignals();
+    letStopSignalsThrough();
     return true;
 }
 
 void runGame(LoopGame& game, FramePresenter& frame, std::atomic<int>& counter) {
     game.initGame();
-    while (!game.isEnded()) {
-        while (counter.load() > 0) {
+    while (!game.isEnded() && !stopRequested()) {
+        while (counter.load() > 0 && !stopRequested()) {
             game.updateLogic();
             game.getInput();
             counter.fetch_sub(1);
@@ -69,11 +78,14 @@ long truncatedScore(float score) {
 
 void registerScore(float score, ScoreTable& table,
                    const std::function<std::unique_ptr<NameEntry>()>& makeForm) {
-    if (!table.isTopScore(score)) return;
+    // After a stop request nobody is there to type a name.
+    if (stopRequested() || !table.isTopScore(score)) return;
     std::string name;
     {
         std::unique_ptr<NameEntry> form = makeForm();
         name = form->getName();
+        // A form left for a stop request holds no confirmed name.
+        if (stopRequested()) return;
         table.pushScore(name, truncatedScore(score));
     }
 }
@@ -114,8 +126,11 @@ int gameMain() {
     {
         // The first opening builds the game object: sprites and HUD font, or an exit.
         SplashScreen splash;
-        while (splash.showSplash()) play();
+        while (!stopRequested() && splash.showSplash()) play();
+        // From here on a stop signal waits, and is dropped when the process ends: the handlers
+        // that Allegro puts back at its shut-down would end the process before the log closes.
+        holdStopSignals();
         myLog.log("exiting main");
     }
-    return 0;
+    return exitStatusAfterStop(0);
 }

@@ -42,7 +42,8 @@ public:
     virtual void present() = 0;  // show the frame
 };
 
-// Runs one game: initGame, then per frame every pending tick (logic, then input) and one frame.
+// Runs one game: initGame, then per frame every pending tick (logic, then input) and one frame;
+// after a stop request it runs no further tick and draws at most one more frame.
 void runGame(LoopGame& game, FramePresenter& frame, std::atomic<int>& counter);
 
 // The high-score table and the name-entry form as the end-of-game step sees them.
@@ -72,7 +73,8 @@ public:
 // The score as the table stores it: truncated toward zero, held within the range of long.
 long truncatedScore(float score);
 
-// Offers the name-entry form (made only for a top score) and stores the entry.
+// Offers the name-entry form (made only for a top score) and stores the entry; nothing after a
+// stop request.
 void registerScore(float score, ScoreTable& table,
                    const std::function<std::unique_ptr<NameEntry>()>& makeForm);
 
@@ -86,5 +88,6 @@ public:
     void present() override;
 };
 
-// The program's main function; returns the process's exit status.
+// The program's main function; returns the process's exit status (128 + the signal after a
+// stop request).
 int gameMain();

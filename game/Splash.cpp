@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "Logger.h"
 #include "Main.h"
+#include "Signals.h"
 #include "Utils.h"
 
 extern Logger myLog;
@@ -125,10 +126,10 @@ bool SplashScreen::showSplash() {
     initSplash();
     myLog.log("entering splash");
     const Input& input = currentInput();
-    while (!input.isKeyDown(KEY_ENTER) && !input.isKeyDown(KEY_ESC)) {
+    while (!stopRequested() && !input.isKeyDown(KEY_ENTER) && !input.isKeyDown(KEY_ESC)) {
         update();
         render();
     }
     myLog.log("exiting splash");
-    return !input.isKeyDown(KEY_ESC);
+    return !stopRequested() && !input.isKeyDown(KEY_ESC);
 }

@@ -50,7 +50,7 @@ public:
     // One step per pending tick.
     void update();
     void render();
-    // Runs the screen until Enter or Esc is down; true for Enter alone.
+    // Runs the screen until Enter or Esc is down or a stop is requested; true for Enter alone.
     bool showSplash();
 
     int getTextTimer() const { return textTimer; }

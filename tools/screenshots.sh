@@ -30,9 +30,8 @@ stop() {  # stop SIGNAL PID: ends one process this script started and reaps it
   wait "$2" || true
 }
 cleanup() {
-  # The game keeps nothing worth saving here, and Allegro answers SIGTERM with abort().
-  # Quietly: bash would report the kill as if the game had crashed.
-  [ -z "$game_pid" ] || stop KILL "$game_pid" 2>/dev/null
+  # Quietly: bash would report a kill as if the game had crashed.
+  [ -z "$game_pid" ] || stop TERM "$game_pid" 2>/dev/null
   [ -z "$xvfb_pid" ] || stop TERM "$xvfb_pid" 2>/dev/null
   [ -z "$work" ] || rm -rf "$work"
 }
@@ -170,6 +169,18 @@ for leg in $(seq 0 23); do
 done
 x mouseup 1
 play=$(busiest "$work"/play-*.png)
+
+# TERM ends the game as a logout would: through its normal shut-down, with status 143 and its
+# log closed.
+kill -TERM "$game_pid"
+for _ in $(seq 50); do running || break; sleep 0.1; done
+running && fail "the game still runs 5 s after TERM"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+[ "$status" -eq 143 ] || fail "the game ended with status $status on TERM, not 143"
+tail -n 1 "$work/log.txt" | grep -q '^Log successfully closed on ' || fail "the game's log was not closed:
+$(cat "$work/log.txt")"
 
 # 256 colours without dithering: indistinguishable on these dark, glowing scenes, and under half the
 # size of the full-colour file.

@@ -14,6 +14,7 @@
 #include "Random.h"
 #include "Rgba.h"
 #include "Setup.h"
+#include "StopMidLoop.h"
 #include "TestSupport.h"
 
 struct GameTestAccess {
@@ -180,6 +181,20 @@ TEST_F(GameFrame, PauseDialogAnswers) {
         EXPECT_EQ(speedCounter.load(), 0);
         EXPECT_EQ(ol::Canvas::GetTarget(), ol::BACKBUFFER_TARGET);
     }
+}
+
+TEST_F(GameFrame, PauseDialogClosesUnansweredOnAStopRequest) {
+    game->initGame();
+    speedCounter = 40;
+    {
+        // Each pass reads Y and N: the request comes in the middle of the fifth pass.
+        olt::StopMidLoop stop(9);
+        EXPECT_NO_THROW(game->pause());
+        EXPECT_LE(stop.reads(), 12) << "one more pass at most";
+    }
+    EXPECT_FALSE(game->isEnded());
+    EXPECT_EQ(speedCounter.load(), 0);
+    EXPECT_EQ(ol::Canvas::GetTarget(), ol::BACKBUFFER_TARGET);
 }
 
 TEST_F(GameFrame, EscOpensTheDialogFromTheInput) {

@@ -200,7 +200,14 @@ GameProcess::GameProcess(const std::string& exe) {
 }
 
 GameProcess::~GameProcess() {
-    if (Running()) Kill();
+    if (!Signal(SIGTERM)) return;
+    const int status = Wait(std::chrono::seconds(30));
+    if (Running()) {
+        ADD_FAILURE() << "the game did not end on TERM";
+        Kill();
+    } else {
+        EXPECT_EQ(status, 128 + SIGTERM) << "the game's end on TERM";
+    }
 }
 
 bool GameProcess::Running() {
@@ -229,6 +236,8 @@ void GameProcess::Kill() {
         status_ = -1;
     }
 }
+
+bool GameProcess::Signal(int sig) { return Running() && kill(pid_, sig) == 0; }
 
 bool GameProcess::WaitForWindow(std::chrono::milliseconds timeout) {
     // Allegro also makes an unmapped helper window; --onlyvisible skips it.

@@ -65,7 +65,8 @@ struct FeedbackPrimitive {
 std::vector<FeedbackPrimitive> CaptureFeedback(const std::function<void()>& draw,
                                                std::size_t room = std::size_t(1) << 23);
 
-// The game binary running under this process's X display, in the working directory.
+// The game binary running under this process's X display, in the working directory. One still
+// running when the object goes is stopped with TERM and must end cleanly (status 143).
 class GameProcess {
 public:
     explicit GameProcess(const std::string& exe = BinDir() + "/shooter");
@@ -77,6 +78,8 @@ public:
     // Waits for the process to end; returns its exit status (-1 on signal or time-out).
     int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     void Kill();
+    // Sends sig to the game while it runs; false when it has ended.
+    bool Signal(int sig);
     pid_t Pid() const { return pid_; }
 
     // Waits until the game's window is mapped and puts the pointer in it, so keys reach it.

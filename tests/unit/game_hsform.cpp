@@ -9,6 +9,7 @@
 #include "Input.h"
 #include "Main.h"
 #include "Random.h"
+#include "StopMidLoop.h"
 #include "TestSupport.h"
 #include "Utils.h"
 
@@ -156,4 +157,16 @@ TEST_F(NameEntryForm, ButtonsFadeAwayFromThePointerAndLightUnderIt) {
 TEST_F(NameEntryForm, ClosingIsLogged) {
     form.reset();
     EXPECT_NE(olt::ReadFile("log.txt").find("] destroying HSForm...\n"), std::string::npos);
+}
+
+TEST_F(NameEntryForm, StopRequestLeavesTheFormUnconfirmed) {
+    click('g');
+    click('o');
+    // No tick is pending: each pass reads only the pointer's position to draw the crosshair.
+    olt::StopMidLoop stop(9);
+    std::string name;
+    EXPECT_NO_THROW(name = form->getName());
+    EXPECT_FALSE(form->isFinished());
+    EXPECT_EQ(name, "go");
+    EXPECT_LE(stop.reads(), 12) << "one more pass at most";
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "Main.h"
+#include "Signals.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ struct Script : LoopGame, FramePresenter {
     int frames = 0;
     int pauseAtTick = -1;   // the dialog opens during this tick's input and closes with N
     int quitAtTick = -1;    // the dialog opens during this tick's input and closes with Y
+    int stopAtTick = -1;    // a stop is requested during this tick's input
     int counterAfterPause = 99;
     std::vector<int> timerBurstAfterFrame;  // ticks the timer adds after each frame
     bool ended = false;
@@ -29,6 +32,7 @@ struct Script : LoopGame, FramePresenter {
             *counter = 0;  // the dialog discards the time spent in it
             if (ticks == quitAtTick) ended = true;
         }
+        if (ticks == stopAtTick) requestStop(SIGTERM);
         ++ticks;
     }
     void render() override { calls.push_back("render"); }
@@ -70,6 +74,37 @@ TEST(GameLoop, CounterStandsAtMinusOneAfterPause) {
     // The dialog zeroed the counter inside the first tick; the loop then took its one.
     EXPECT_EQ(s.counterAfterPause, -1);
     EXPECT_EQ(s.ticks, 1);
+}
+
+// Each case runs in a process of its own, and no case leaves a request behind.
+struct StopCleared {
+    ~StopCleared() { clearStopRequest(); }
+};
+
+TEST(GameLoop, StopRequestEndsTheRunAfterItsTickAndOneMoreFrame) {
+    StopCleared cleared;
+    std::atomic<int> counter{5};
+    Script s;
+    s.counter = &counter;
+    s.stopAtTick = 1;
+    s.timerBurstAfterFrame = {10, 10};
+    runGame(s, s, counter);
+    const std::vector<std::string> want = {"init", "logic", "input", "logic", "input",
+                                           "clear", "render", "present"};
+    EXPECT_EQ(s.calls, want);
+    EXPECT_FALSE(s.ended);
+}
+
+TEST(GameLoop, StopRequestedBeforeTheRunRunsNothing) {
+    StopCleared cleared;
+    requestStop(SIGHUP);
+    std::atomic<int> counter{5};
+    Script s;
+    s.counter = &counter;
+    s.timerBurstAfterFrame = {10, 10};
+    runGame(s, s, counter);
+    EXPECT_EQ(s.calls, std::vector<std::string>{"init"});
+    EXPECT_EQ(counter.load(), 5);
 }
 
 TEST(GameLoop, QuitFromPauseDrawsOneMoreFrame) {
@@ -131,4 +166,34 @@ TEST(GameLoop, RegisterScoreTable) {
             EXPECT_TRUE(table.pushed.empty());
         }
     }
+}
+
+namespace {
+
+// A form left for a stop request, as the name-entry form is when a signal comes while it is open.
+struct StoppedForm : NameEntry {
+    int* built;
+    explicit StoppedForm(int* b) : built(b) { ++*built; }
+    std::string getName() override {
+        requestStop(SIGTERM);
+        return "AC";
+    }
+};
+
+}  // namespace
+
+TEST(GameLoop, StopRequestStoresNoScore) {
+    StopCleared cleared;
+    // In the form: it was offered, but nothing is stored.
+    Table table;
+    int built = 0;
+    registerScore(2500.0f, table, [&] { return std::make_unique<StoppedForm>(&built); });
+    EXPECT_EQ(built, 1);
+    EXPECT_TRUE(table.pushed.empty());
+    // Before the end-of-game step: no form is offered at all.
+    Table later;
+    built = 0;
+    registerScore(2500.0f, later, [&] { return std::make_unique<Form>(&built); });
+    EXPECT_EQ(built, 0);
+    EXPECT_TRUE(later.pushed.empty());
 }

@@ -14,6 +14,7 @@
 #include "Particle.h"
 #include "Random.h"
 #include "Splash.h"
+#include "StopMidLoop.h"
 #include "TestSupport.h"
 #include "Utils.h"
 
@@ -153,4 +154,15 @@ TEST_F(TitleScreen, MissingTableIsRebuilt) {
 TEST_F(TitleScreen, ClosingIsLogged) {
     splash.reset();
     EXPECT_NE(olt::ReadFile("log.txt").find("] destroying splash...\n"), std::string::npos);
+}
+
+TEST_F(TitleScreen, StopRequestLeavesTheScreenAtItsNextPassWithoutPlaying) {
+    ScriptedRandom noFireworks({32767}, true);
+    // Each pass reads Enter and Esc: the request comes in the middle of the tenth pass.
+    olt::StopMidLoop stop(19);
+    bool play = true;
+    EXPECT_NO_THROW(play = splash->showSplash());
+    EXPECT_FALSE(play);
+    EXPECT_LE(stop.reads(), 22) << "one more pass at most";
+    EXPECT_NE(olt::ReadFile("log.txt").find("] exiting splash\n"), std::string::npos);
 }
