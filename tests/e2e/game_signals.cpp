@@ -22,6 +22,12 @@ using olt::GameProcess;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A table that any run beats, its score of 0 included: a run that ended would offer the form.
 const std::string kTable = "p -10\nq -20\nr -30\ns -40\nt -50\n";
 
@@ -112,6 +118,7 @@ TEST_P(GameSignals, EndsCleanly) {
         ASSERT_NO_FATAL_FAILURE(DriveTo(c.stage));
     }
     ASSERT_TRUE(game.Signal(c.signal));
+    const auto sent = std::chrono::steady_clock::now();
     // A second signal during the shut-down must not cut it short: in those cases a TERM goes
     // at every poll below, until the process is gone.
     const auto poll = [&](const std::function<bool()>& done, std::chrono::milliseconds within) {
@@ -124,9 +131,13 @@ TEST_P(GameSignals, EndsCleanly) {
     // the log's closing line last of all.
     EXPECT_TRUE(poll(LogClosed, std::chrono::seconds(3))) << "not ended 3 s after the signal\n"
                                                           << olt::ReadFile("log.txt");
-    // What is left of the process's exit, under the sanitizers their leak check, took over a
-    // second on a loaded machine: here only a hang fails.
     EXPECT_TRUE(poll([&] { return !game.Running(); }, e2e::kPatience)) << "hung after the signal";
+    // Under the sanitizers their leak check follows the game's own end as the process exits,
+    // and took over a second on a loaded machine: there the log's closing line stands for the
+    // end. Without them the process itself is gone within the 3 s.
+    if (!kSanitized) {
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3)) << "still there 3 s after the signal";
+    }
     EXPECT_EQ(game.Wait(std::chrono::milliseconds(0)), 128 + c.signal);
     ExpectCleanEnd();
     EXPECT_FALSE(LogHas("] Entering HSForm\n", c.stage == Stage::Form ? 2 : 1)) << "the score must not be offered";
