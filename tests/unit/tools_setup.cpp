@@ -229,8 +229,9 @@ protected:
 TEST_F(SetupBuild, ASignalEndsItAtOnce) {
     StartSetup({"build"}, {{"REC", rec_}});
     ASSERT_GT(script_, 0);
-    ASSERT_TRUE(olt::WaitFor([&] { return olt::FileExists(rec_ + "/cmake.pid"); }, 120s))
+    ASSERT_TRUE(olt::WaitFor([&] { return olt::FileExists(rec_ + "/cmake.pid") || !Alive(script_); }, 120s))
         << "the fake cmake did not run within 120 s; the script said:\n" << Output();
+    ASSERT_TRUE(Alive(script_)) << "setup.sh ended before the build; it said:\n" << Output();
     Record(PidIn(rec_ + "/cmake.pid"));
     Record(PidIn(rec_ + "/child.pid"));
     ASSERT_EQ(kill(script_, SIGTERM), 0);
