@@ -62,7 +62,12 @@ stop_step() {
     fi
     sleep 0.1
   done
-  kill -KILL -- "-$step_pid" 2>/dev/null || kill -KILL "$step_pid" 2>/dev/null || true
+  # The step alone only while it never had its group: a pid long gone may be another's now.
+  if [ -n "$termed" ]; then
+    kill -KILL -- "-$step_pid" 2>/dev/null || true
+  else
+    kill -KILL "$step_pid" 2>/dev/null || true
+  fi
   wait "$step_pid" 2>/dev/null || true
   step_pid=""
 }
@@ -100,8 +105,8 @@ act_on_signals() {
 trap finish EXIT
 act_on_signals
 
-# Set before the installation: bash runs a trap only once its foreground child returns, so a
-# signal lets apt-get end its work (an install stopped halfway is worse than one waited for)
+# The traps are set before the installation: bash runs a trap only once its foreground child
+# returns, so a signal lets apt-get end its work (an install stopped halfway is worse than one waited for)
 # and then ends the script before it starts anything more.
 install_packages() {
   local p sudo=""
@@ -125,10 +130,10 @@ install_packages() {
 # the terminal's session, a step writing to it is never stopped (stty tostop), and it has no
 # terminal to read. The scheduler's autogroups share the processor out between sessions first
 # (the reason tests/run_test.sh keeps each test in its caller's session): the whole step is one
-# session, so a game and the X tools of its test still share one; only the shared X server,
-# which a test never waits on to draw, stays in the script's. bash ignores INT and QUIT in a
-# background command without job control, and a program started with a signal ignored cannot
-# catch it: env gives the step their defaults back.
+# session, so a game and the X tools of its test still share one. The shared X server stays in
+# the script's: an autogroup of its own keeps its share however many tests draw on it. bash
+# ignores INT and QUIT in a background command without job control, and a program started with
+# a signal ignored cannot catch it: env gives the step their defaults back.
 run_step() {  # run_step COMMAND [ARGS...]; the command's status
   local status=0
   defer_signals
