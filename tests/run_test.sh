@@ -33,6 +33,9 @@ tpid=""
 # A time-out of ctest kills with SIGKILL, which no trap sees, but ctest then kills every
 # descendant of this script itself.
 cleanup() {
+  # A second signal (a second TERM, a double Ctrl-C) must not cut it short: the traps below would
+  # exit from inside it and leave the files, even the X server, behind.
+  trap '' HUP INT TERM
   if [ -n "$tpid" ]; then kill -KILL -- "-$tpid" 2>/dev/null; wait "$tpid" 2>/dev/null; fi
   if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; fi
   [ -z "$xlog" ] || rm -f "$xlog"

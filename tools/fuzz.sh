@@ -69,12 +69,19 @@ cmake --build "$build" -j "$(nproc)" --target fuzzers
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 failed=()
+kept=()
+# The findings of a target, each as "MTIME PATH": the folder keeps those of earlier runs too.
+findings_of() {
+  find "$1" -type f -printf '%T@ %p\0' | sort -z
+}
 for name in "${names[@]}"; do
   # New corpus units go to a scratch folder; the committed seeds are only read.
   corpus=$(mktemp -d "${TMPDIR:-/tmp}/olfuzz-corpus.XXXXXX")
   seeds=$(seeds_of "$name")
   findings="$build/findings/$name"
   mkdir -p "$findings"
+  declare -A before=()
+  while IFS= read -r -d '' found; do before[$found]=1; done < <(findings_of "$findings")
   echo "== fuzz_$name: ${seconds}s"
   [ -n "$seeds" ] || echo "no seeds: fuzzing $name from an empty corpus"
   # Progress lines and the suggested dictionary are left out of the log; findings are not.
@@ -82,12 +89,23 @@ for name in "${names[@]}"; do
       -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" ${seeds:+"$seeds"} 2>&1 |
       sed -E '/^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)/d; /^###### Recommended dictionary/,/^###### End of recommended dictionary/d'; then
     failed+=("$name")
+    # Only what this run wrote, a finding of an earlier run written again included: a fuzzer
+    # killed from outside writes nothing.
+    while IFS= read -r -d '' found; do
+      [ -n "${before[$found]:-}" ] || kept+=("${found#* }")
+    done < <(findings_of "$findings")
   fi
+  unset before
   rm -rf "$corpus"
   corpus=""
 done
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "Fuzzing found faults in: ${failed[*]} (inputs kept in $build/findings)" >&2
+  if [ ${#kept[@]} -gt 0 ]; then
+    echo "Fuzzing found faults in: ${failed[*]} (inputs kept in $build/findings)" >&2
+    printf '  %s\n' "${kept[@]}" >&2
+  else
+    echo "Fuzzing found faults in: ${failed[*]} (no input was kept)" >&2
+  fi
   exit 1
 fi
 echo "Fuzzing found nothing."

@@ -80,14 +80,20 @@ public:
             // In memory when the machine offers it: replacing a file by renaming (as the
             // high-score file is saved) makes a disk file system flush, a hundred times slower.
             const std::filesystem::path shm = "/dev/shm";
-            const std::filesystem::path base =
-                access(shm.c_str(), W_OK) == 0 ? shm : std::filesystem::temp_directory_path();
-            std::string pattern = (base / "olfuzz.XXXXXX").string();
-            if (!mkdtemp(pattern.data())) Stop("cannot make the private working folder");
-            RemoveWhenGone(pattern);
-            return pattern;
+            return MakeIn(access(shm.c_str(), W_OK) == 0 ? shm : std::filesystem::temp_directory_path());
         }();
         return dir;
+    }
+
+    // Makes a folder of the process's own in base (TMPDIR may name a relative one) and returns
+    // its absolute path, which holds from any working folder: the watchdog's is "/", and the
+    // process's own changes with every PrivateWorkDir.
+    static std::string MakeIn(const std::filesystem::path& base) {
+        std::error_code error;
+        std::string pattern = (std::filesystem::absolute(base, error) / "olfuzz.XXXXXX").string();
+        if (error || !mkdtemp(pattern.data())) Stop("cannot make the private working folder");
+        RemoveWhenGone(pattern);
+        return pattern;
     }
 
 private:

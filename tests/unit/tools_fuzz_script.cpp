@@ -117,4 +117,43 @@ TEST_F(FuzzScript, AnInterruptedRunRemovesItsScratchCorpus) {
     EXPECT_TRUE(LeftInTmp().empty()) << "left behind: " << LeftInTmp()[0];
 }
 
+struct FindingCase {
+    const char* name;
+    const char* then;  // what the fake fuzzer does once it has started
+    bool wantKept;     // it wrote a finding, named crash-new
+};
+
+void PrintTo(const FindingCase& c, std::ostream* os) { *os << c.name; }
+
+class FuzzScriptFindings : public FuzzScript, public ::testing::WithParamInterface<FindingCase> {};
+
+// A failed run names the inputs it kept, and only those of this run: the findings of an earlier
+// one stay in the folder. A fuzzer killed from outside kept nothing, and the script says so.
+TEST_P(FuzzScriptFindings, NameTheInputsOfThisRunOnly) {
+    const FindingCase& c = GetParam();
+    olt::WriteFile(build_ + "/findings/a/crash-old", "an earlier run's");
+    FakeFuzzer("a", c.then);
+    ASSERT_EQ(RunToEnd({"1", "a"}), 1) << Output();
+    const std::string out = Output();
+    EXPECT_EQ(out.find("crash-old"), std::string::npos) << out;
+    if (c.wantKept) {
+        EXPECT_NE(out.find("Fuzzing found faults in: a (inputs kept in " + build_ + "/findings)"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find(build_ + "/findings/a/crash-new\n"), std::string::npos) << out;
+    } else {
+        EXPECT_EQ(out.find("inputs kept"), std::string::npos) << out;
+        EXPECT_NE(out.find("Fuzzing found faults in: a (no input was kept)"), std::string::npos) << out;
+    }
+    EXPECT_TRUE(LeftInTmp().empty()) << "left behind: " << LeftInTmp()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FuzzScriptFindings,
+    ::testing::Values(FindingCase{"AFinding",
+                                  "for a in \"$@\"; do case $a in -artifact_prefix=*) p=${a#*=} ;; esac; done\n"
+                                  "echo found > \"${p}crash-new\"\nexit 1",
+                                  true},
+                      FindingCase{"KilledFromOutside", "kill -KILL $$", false}),
+    [](const ::testing::TestParamInfo<FindingCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

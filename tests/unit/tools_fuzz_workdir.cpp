@@ -82,4 +82,23 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"StartedAProgramThatOutlivesIt", LeaveAChildRunning}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// TMPDIR may name a folder relative to the working one: the private folder is still named by
+// its absolute path, and still goes with the process, though its watchdog works from "/".
+TEST(FuzzWorkDirBase, AFolderInARelativeBaseGoesWithTheProcess) {
+    fs::create_directories("relative");
+    const auto run = olt::RunInChild([] {
+        std::printf("%s\n", fuzz::PrivateWorkDir::MakeIn("relative").c_str());
+        std::fflush(nullptr);
+        std::exit(0);
+    });
+    const std::string shown = run.output.substr(0, run.output.find('\n'));
+    ASSERT_NE(shown.find("olfuzz."), std::string::npos) << "the child said: " << run.output;
+    EXPECT_TRUE(fs::path(shown).is_absolute()) << shown;
+    const fs::path dir = fs::absolute(shown);
+    EXPECT_EQ(dir.parent_path(), fs::absolute("relative")) << shown;
+    const bool gone = olt::WaitFor([&] { return !fs::exists(dir); }, 30s);
+    EXPECT_TRUE(gone) << dir << " is still there 30 s after its process ended";
+    if (!gone) fs::remove_all(dir);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "tools_scripts.h"
@@ -41,5 +42,61 @@ TEST(RunTestScript, ASignalWhileItMakesItsFilesLeavesNothingBehind) {
     EXPECT_EQ(left, "") << "left behind in TMPDIR";
     EXPECT_FALSE(olt::FileExists(ran)) << "the test ran after the signal";
 }
+
+struct SecondSignal {
+    const char* name;
+    int first, second;
+};
+
+void PrintTo(const SecondSignal& c, std::ostream* os) { *os << c.name; }
+
+class RunTestCleanup : public ScriptTest, public ::testing::WithParamInterface<SecondSignal> {};
+
+// A second signal that comes while the wrapper cleans up after a first (here: while its private
+// X server takes its time to end) does not cut the clean-up short: the test, the X server and
+// every temporary file go, and the wrapper ends as the first signal asked.
+TEST_P(RunTestCleanup, ASecondSignalDoesNotCutItShort) {
+    const SecondSignal& c = GetParam();
+    const std::string scratch = Here() + "/scratch";
+    const std::string rec = Here() + "/rec";
+    fs::create_directories(scratch);
+    fs::create_directories(rec);
+    // An X server that gives its display at once, and on a signal ends only when the test says.
+    WriteScript(Here() + "/fakebin/Xvfb", "#!/bin/bash\n"
+                                          "rec='" + rec + "'\n"
+                                          "trap ': > \"$rec/xvfb.ending\"; until [ -e \"$rec/release\" ]; do sleep 0.05; done; "
+                                          "sleep 0.2; exit 0' HUP INT TERM\n"
+                                          "echo 99\n"
+                                          "while :; do sleep 0.05; done\n");
+    const std::string test = "echo $$ > '" + rec + "/test.pid'; exec sleep 300";
+    script_ = Spawn({olt::SourceDir() + "/tests/run_test.sh", "e2e", "0", "/bin/sh", "-c", test},
+                    Marking({{"PATH", Here() + "/fakebin:" + std::getenv("PATH")}, {"TMPDIR", scratch}}),
+                    Here() + "/run.log", false);
+    ASSERT_GT(script_, 0);
+    ASSERT_TRUE(olt::WaitFor([&] { return olt::FileExists(rec + "/test.pid"); }, 60s))
+        << "the test did not start; run_test.sh said:\n" << olt::ReadFile(Here() + "/run.log");
+    ASSERT_EQ(kill(script_, c.first), 0);
+    ASSERT_TRUE(olt::WaitFor([&] { return olt::FileExists(rec + "/xvfb.ending") || !Alive(script_); }, 60s))
+        << "the X server was never told to end";
+    ASSERT_EQ(kill(script_, c.second), 0);
+    // Once the second signal is taken (or ignored), the X server may end.
+    EXPECT_TRUE(olt::WaitFor([&] { return !Alive(script_) || !SignalPending(script_, c.second); }, 60s));
+    olt::WriteFile(rec + "/release", "");
+    const auto status = WaitExit(script_, 60s);
+    ASSERT_TRUE(status.has_value()) << "run_test.sh still runs 60 s on";
+    script_ = -1;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + c.first)
+        << Describe(*status) << "; it said:\n" << olt::ReadFile(Here() + "/run.log");
+    std::string left;
+    for (const auto& entry : fs::directory_iterator(scratch)) left += " " + entry.path().filename().string();
+    EXPECT_EQ(left, "") << "left behind in TMPDIR";
+    ExpectNothingLeftRunning();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunTestCleanup,
+                         ::testing::Values(SecondSignal{"TwoTerms", SIGTERM, SIGTERM},
+                                           SecondSignal{"DoubleCtrlC", SIGINT, SIGINT},
+                                           SecondSignal{"HupThenTerm", SIGHUP, SIGTERM}),
+                         [](const ::testing::TestParamInfo<SecondSignal>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-// tools/setup.sh check, against a fake ctest first on PATH.
+// tools/setup.sh check and build, against a fake ctest or cmake first on PATH.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,16 +31,24 @@ std::string FakeCtest(const std::string& rec, const std::string& onTerm, const s
            then + "\n";
 }
 
-class SetupCheck : public ScriptTest {
+// A machine where every sleep under a second takes a whole one, as a loaded one may.
+const std::string kSlowSleep = "#!/bin/bash\ncase $1 in 0|0.*) exec /bin/sleep 1 ;; esac\nexec /bin/sleep \"$@\"\n";
+
+class SetupCheck : public SetupScript {
 protected:
-    void Start(const std::string& onTerm, const std::string& then) {
+    // Starts setup.sh check, on terminal when one is given, and waits for the fake ctest.
+    void Start(const std::string& onTerm, const std::string& then, Terminal* terminal = nullptr) {
         rec_ = Here() + "/rec";
         fs::create_directories(rec_);
         fs::create_directories(Here() + "/builddir");
-        WriteScript(Here() + "/fakebin/ctest", FakeCtest(rec_, onTerm, then));
-        const std::string path = Here() + "/fakebin:" + std::getenv("PATH");
-        script_ = Spawn({olt::SourceDir() + "/tools/setup.sh", "check", Here() + "/builddir"},
-                        {{"PATH", path}}, Here() + "/setup.log", false);
+        WriteScript(bin_ + "/ctest", FakeCtest(rec_, onTerm, then));
+        const std::vector<std::string> args{"check", Here() + "/builddir"};
+        if (terminal) {
+            ASSERT_TRUE(terminal->Ready()) << "no pseudo-terminal";
+            script_ = terminal->Spawn({olt::SourceDir() + "/tools/setup.sh", args[0], args[1]}, SetupEnv());
+        } else {
+            StartSetup(args);
+        }
         ASSERT_GT(script_, 0);
         int status = 0;
         bool ended = false;
@@ -50,10 +58,10 @@ protected:
                 return ended || olt::FileExists(rec_ + "/ctest.pid");
             },
             120s))
-            << "the fake ctest did not run within 120 s; the script said:\n" << olt::ReadFile(Here() + "/setup.log");
+            << "the fake ctest did not run within 120 s; the script said:\n" << Output();
         if (ended) script_ = -1;
         ASSERT_FALSE(ended) << "setup.sh ended (" << Describe(status) << ") before running ctest; it said:\n"
-                            << olt::ReadFile(Here() + "/setup.log");
+                            << Output();
         ctest_ = PidIn(rec_ + "/ctest.pid");
         child_ = PidIn(rec_ + "/child.pid");
         xvfb_ = PidIn(rec_ + "/xvfb.pid");
@@ -66,16 +74,15 @@ protected:
     // Waits for the script's end and expects nothing it started to be left behind.
     void ExpectEndWith(int wantStatus) {
         const auto status = WaitExit(script_, 60s);
-        ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s on; it said:\n"
-                                        << olt::ReadFile(Here() + "/setup.log");
+        ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s on; it said:\n" << Output();
         script_ = -1;
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == wantStatus)
-            << "want exit status " << wantStatus << ", got " << Describe(*status) << "; it said:\n"
-            << olt::ReadFile(Here() + "/setup.log");
+            << "want exit status " << wantStatus << ", got " << Describe(*status) << "; it said:\n" << Output();
         EXPECT_TRUE(olt::WaitFor([&] { return !Alive(ctest_) && !Alive(child_); }, 20s))
             << "left behind: ctest " << ctest_ << (Alive(ctest_) ? " (alive)" : "") << ", its child "
             << child_ << (Alive(child_) ? " (alive)" : "");
         EXPECT_TRUE(olt::WaitFor([&] { return !Alive(xvfb_); }, 20s)) << "the X server " << xvfb_ << " runs on";
+        ExpectNothingLeftRunning();
     }
 
     std::string rec_;
@@ -85,18 +92,27 @@ protected:
 struct SignalCase {
     const char* name;
     int signal;
-    const char* onTerm;  // how the fake ctest takes a TERM
+    const char* onTerm;   // how the fake ctest takes a TERM
     int wantStatus;
-    bool wantTermSeen;   // the fake saw a TERM (a chance to clean up) before anything harder
+    bool wantTermSeen;    // the fake saw a TERM (a chance to clean up) before anything harder
+    const char* then = "wait";
+    bool stopped = false;     // the fake ctest is stopped when the signal comes
+    bool slowSleep = false;   // each sleep under a second takes a second
 };
 
 class SetupScriptSignal : public SetupCheck, public ::testing::WithParamInterface<SignalCase> {};
 
 // A signal to the script alone (not its group) stops the run at once, however long ctest would
-// still take, and ends ctest, what ctest started and the shared X server.
+// still take, and ends ctest, what ctest started and the shared X server. What ignores the
+// TERM is killed 10 s (of the clock, however slow the machine) after it; what takes a while
+// to end after it is let end.
 TEST_P(SetupScriptSignal, EndsTheRunAtOnce) {
     const SignalCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Start(c.onTerm, "wait"));
+    if (c.slowSleep) WriteScript(bin_ + "/sleep", kSlowSleep);
+    ASSERT_NO_FATAL_FAILURE(Start(c.onTerm, c.then));
+    if (c.stopped) {
+        ASSERT_TRUE(olt::WaitFor([&] { return State(ctest_) == 'T'; }, 60s)) << "the fake ctest did not stop";
+    }
     ASSERT_EQ(kill(script_, c.signal), 0);
     ExpectEndWith(c.wantStatus);
     EXPECT_TRUE(!c.wantTermSeen || olt::FileExists(rec_ + "/term")) << "ctest was never sent a TERM";
@@ -105,11 +121,17 @@ TEST_P(SetupScriptSignal, EndsTheRunAtOnce) {
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kRecordTerm = "trap 'echo > \"$rec/term\"; exit 143' TERM";
+const std::string kSlowToEnd = "trap 'sleep 2; echo > \"$rec/term\"; exit 143' TERM";
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, SetupScriptSignal,
     ::testing::Values(SignalCase{"TermToACtestThatEnds", SIGTERM, kRecordTerm.c_str(), 143, true},
                       SignalCase{"TermToACtestThatIgnoresTerm", SIGTERM, "trap '' TERM", 143, false},
+                      SignalCase{"TermToACtestThatIgnoresTermOnASlowMachine", SIGTERM, "trap '' TERM", 143, false,
+                                 "wait", false, true},
+                      SignalCase{"TermToACtestThatTakesAWhileToEnd", SIGTERM, kSlowToEnd.c_str(), 143, true},
+                      SignalCase{"TermToAStoppedCtest", SIGTERM, kRecordTerm.c_str(), 143, true,
+                                 "kill -STOP $$\nwait", true},
                       SignalCase{"Int", SIGINT, kRecordTerm.c_str(), 130, true},
                       SignalCase{"Hup", SIGHUP, kRecordTerm.c_str(), 129, true}),
     [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
@@ -124,56 +146,109 @@ TEST_P(SetupScriptStatus, KeepsCtestsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Statuses, SetupScriptStatus, ::testing::Values(0, 8));
 
-TEST(SetupScriptFolder, AMissingBuildFolderFailsWithoutRunningAnything) {
-    WriteScript(Here() + "/fakebin/ctest", "#!/bin/sh\necho ran > '" + Here() + "/ran'\n");
-    const std::string path = Here() + "/fakebin:" + std::getenv("PATH");
-    const pid_t pid = Spawn({olt::SourceDir() + "/tools/setup.sh", "check", Here() + "/nosuch"},
-                            {{"PATH", path}}, Here() + "/setup.log", false);
-    const auto status = WaitExit(pid, 60s);
-    if (!status) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+class SetupScriptFolder : public SetupScript {};
+
+TEST_F(SetupScriptFolder, AMissingBuildFolderFailsWithoutRunningAnything) {
+    WriteScript(bin_ + "/ctest", "#!/bin/sh\necho ran > '" + Here() + "/ran'\n");
+    StartSetup({"check", Here() + "/nosuch"});
+    const auto status = WaitExit(script_, 60s);
     ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s on";
+    script_ = -1;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << Describe(*status);
-    EXPECT_NE(olt::ReadFile(Here() + "/setup.log").find("nosuch"), std::string::npos)
-        << olt::ReadFile(Here() + "/setup.log");
+    EXPECT_NE(Output().find("nosuch"), std::string::npos) << Output();
     EXPECT_FALSE(olt::FileExists(Here() + "/ran"));
 }
+
+class SetupScriptTerminal : public SetupCheck {};
+
+// Started from a terminal set to tostop, a step that writes to it goes on (it is no background
+// job of that terminal), and what it writes shows.
+TEST_F(SetupScriptTerminal, AStepWritesToATostopTerminalWithoutBeingStopped) {
+    Terminal terminal(Log());
+    ASSERT_NO_FATAL_FAILURE(
+        Start("", "echo 'ctest writes to the terminal'\n: > \"$rec/wrote\"\nexit 0", &terminal));
+    ASSERT_TRUE(olt::WaitFor([&] { return olt::FileExists(rec_ + "/wrote") || State(ctest_) == 'T'; }, 60s))
+        << "the fake ctest neither wrote nor stopped; the terminal shows:\n" << Output();
+    ASSERT_TRUE(olt::FileExists(rec_ + "/wrote")) << "the step was stopped for writing to the terminal";
+    ExpectEndWith(0);
+    EXPECT_TRUE(olt::WaitFor([&] { return Output().find("ctest writes to the terminal") != std::string::npos; }, 20s))
+        << "the terminal shows:\n" << Output();
+}
+
+class SetupScriptDisplay : public SetupScript, public ::testing::WithParamInterface<int> {};
+
+// A signal while the shared X server starts (here: one that never says its display) ends the
+// server and takes its log file away.
+TEST_P(SetupScriptDisplay, ASignalWhileTheXServerStartsLeavesNothingBehind) {
+    fs::create_directories(Here() + "/builddir");
+    WriteScript(bin_ + "/Xvfb", "#!/bin/sh\n: > '" + Here() + "/xvfb.ready'\nexec sleep 300\n");
+    WriteScript(bin_ + "/ctest", "#!/bin/sh\necho ran > '" + Here() + "/ran'\n");
+    StartSetup({"check", Here() + "/builddir"});
+    ASSERT_TRUE(olt::WaitFor([&] { return olt::FileExists(Here() + "/xvfb.ready"); }, 120s)) << Output();
+    ASSERT_EQ(kill(script_, GetParam()), 0);
+    const auto status = WaitExit(script_, 60s);
+    ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s on; it said:\n" << Output();
+    script_ = -1;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + GetParam()) << Describe(*status);
+    EXPECT_FALSE(olt::FileExists(Here() + "/ran")) << "ctest ran after the signal";
+    ExpectNothingLeftRunning();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SetupScriptDisplay, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 }  // namespace
 
 namespace {
 
-class SetupBuild : public ScriptTest {};
+// A stand-in for cmake that runs until it is ended, with a child of its own.
+const char* const kFakeCmake = "#!/bin/bash\n"
+                               "sleep 300 &\n"
+                               "echo $! > \"$REC/child.pid\"\n"
+                               "echo $$ > \"$REC/cmake.pid.tmp\" && mv \"$REC/cmake.pid.tmp\" \"$REC/cmake.pid\"\n"
+                               "wait\n";
+
+class SetupBuild : public SetupScript {
+protected:
+    void SetUp() override {
+        SetupScript::SetUp();
+        rec_ = Here() + "/rec";
+        fs::create_directories(rec_);
+        WriteScript(bin_ + "/cmake", kFakeCmake);
+    }
+    void ExpectEndWith(int wantStatus) {
+        const auto status = WaitExit(script_, 60s);
+        ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s on; it said:\n" << Output();
+        script_ = -1;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == wantStatus) << Describe(*status);
+        ExpectNothingLeftRunning();
+    }
+    std::string rec_;
+};
 
 // The build steps are waited for the same way: a signal does not wait for a build to end.
 TEST_F(SetupBuild, ASignalEndsItAtOnce) {
-    const std::string rec = Here() + "/rec";
-    fs::create_directories(rec);
-    WriteScript(Here() + "/fakebin/cmake", "#!/bin/bash\n"
-                                           "rec='" + rec + "'\n"
-                                           "sleep 300 &\n"
-                                           "echo $! > \"$rec/child.pid\"\n"
-                                           "echo $$ > \"$rec/cmake.pid.tmp\" && mv \"$rec/cmake.pid.tmp\" \"$rec/cmake.pid\"\n"
-                                           "wait\n");
-    const std::string path = Here() + "/fakebin:" + std::getenv("PATH");
-    script_ = Spawn({olt::SourceDir() + "/tools/setup.sh", "build"}, {{"PATH", path}}, Here() + "/setup.log", false);
+    StartSetup({"build"}, {{"REC", rec_}});
     ASSERT_GT(script_, 0);
-    ASSERT_TRUE(olt::WaitFor([&] { return olt::FileExists(rec + "/cmake.pid"); }, 120s))
-        << "the fake cmake did not run within 120 s; the script said:\n" << olt::ReadFile(Here() + "/setup.log");
-    const pid_t cmake = PidIn(rec + "/cmake.pid");
-    const pid_t child = PidIn(rec + "/child.pid");
-    Record(cmake);
-    Record(child);
+    ASSERT_TRUE(olt::WaitFor([&] { return olt::FileExists(rec_ + "/cmake.pid") || !Alive(script_); }, 120s))
+        << "the fake cmake did not run within 120 s; the script said:\n" << Output();
+    ASSERT_TRUE(Alive(script_)) << "setup.sh ended before the build; it said:\n" << Output();
+    Record(PidIn(rec_ + "/cmake.pid"));
+    Record(PidIn(rec_ + "/child.pid"));
     ASSERT_EQ(kill(script_, SIGTERM), 0);
-    const auto status = WaitExit(script_, 60s);
-    ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s on; it said:\n" << olt::ReadFile(Here() + "/setup.log");
-    script_ = -1;
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 143) << Describe(*status);
-    EXPECT_TRUE(olt::WaitFor([&] { return !Alive(cmake) && !Alive(child); }, 20s))
-        << "left behind: cmake " << cmake << (Alive(cmake) ? " (alive)" : "") << ", its child " << child
-        << (Alive(child) ? " (alive)" : "");
+    ExpectEndWith(143);
+}
+
+// A signal between starting a step and knowing its pid (put there by bash itself, through a
+// DEBUG trap read from BASH_ENV) still ends the step with the script.
+TEST_F(SetupBuild, ASignalAsAStepStartsEndsItToo) {
+    const std::string hook = Here() + "/hook.bash";
+    olt::WriteFile(hook, "set -o functrace\n"
+                         "trap '[[ $BASH_COMMAND == \"step_pid=\\$!\" && ! -e \"$REC/hooked\" ]] && "
+                         "{ : > \"$REC/hooked\"; kill -TERM $$; }' DEBUG\n");
+    StartSetup({"build"}, {{"REC", rec_}, {"BASH_ENV", hook}});
+    ASSERT_GT(script_, 0);
+    ExpectEndWith(143);
+    EXPECT_TRUE(olt::FileExists(rec_ + "/hooked")) << "the signal was never sent as a step started:\n" << Output();
 }
 
 }  // namespace
