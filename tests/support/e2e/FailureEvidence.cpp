@@ -3,6 +3,7 @@
 // the temporary folder the test ran in goes with the test. A test that passes leaves nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -19,12 +20,14 @@ namespace {
 // The screen the game's window fills.
 const olt::Box kWholeScreen{0, 0, 1024, 768};
 
+// The build tree's folder, unless OL_E2E_FAILURES names another (a test of this keeping does).
 fs::path FolderOf(const ::testing::TestInfo& test) {
     std::string name = std::string(test.test_suite_name()) + "." + test.name();
     for (char& c : name) {
         if (c == '/') c = '_';  // parameterised names
     }
-    return fs::path(OL_E2E_FAILURES_DIR) / name;
+    const char* const chosen = std::getenv("OL_E2E_FAILURES");
+    return fs::path(chosen != nullptr && *chosen != '\0' ? chosen : OL_E2E_FAILURES_DIR) / name;
 }
 
 class KeepEvidence final : public ::testing::EmptyTestEventListener {
