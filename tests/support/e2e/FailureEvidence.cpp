@@ -35,8 +35,8 @@ public:
     void OnTestStart(const ::testing::TestInfo& test) override {
         folder_ = FolderOf(test);
         kept_ = false;
-        // What an earlier run of this test kept no longer tells of this one; the folder of all
-        // goes with the last of them.
+        // What an earlier run of this test kept would pass for this run's; the shared folder goes
+        // too once no test's is left in it.
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
         fs::remove(folder_.parent_path(), ignored);
