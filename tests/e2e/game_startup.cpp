@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "GameDriving.h"
 #include "Screen.h"
@@ -28,15 +30,27 @@ int RingPixels() {
     });
 }
 
-// The main weapon's bullets are drawn only as photons: discs of a random colour each, added
-// over the frame. The ship is on the screen's row 300 and at most at column 624 (the camera
-// follows it beyond), and aims at the pointer at (700, 300): the two bullets of each volley fly
-// along rows 290 and 310 and on past the pointer, where the ship, its trail and the crosshair
-// are not. A photon's disc, of radius 5 to 10 and centred up to 5 rows off its bullet, stays
-// within rows 275 to 325.
-const Box kBulletLanes{730, 272, 294, 57};
-const Box kAboveTheLanes{730, 242, 294, 30};
-const Box kBelowTheLanes{730, 329, 294, 30};
+// The main weapon's bullets are drawn only as photons: discs of a random colour each, added over
+// the frame, of radius 5 to 10 and centred up to 5 pixels off their bullet. The two bullets of a
+// volley start from the ship's muzzle, 10 pixels either side of the line from the ship to the
+// pointer, and fly along that line on past the pointer.
+//
+// Where the ship stands when the button goes down is not the test's to choose: the steering key
+// is held until the trail shows, which on a loaded machine takes anything from a few ticks to
+// a few hundred, and the ship, at up to 8 units a tick, then slides on for up to 260 more. The
+// camera keeps it on the screen's row 300 between columns 400 and 624, but after about two
+// seconds of holding, the battlefield's right wall stands on the screen's right part, and bullets
+// fired that way are deleted at it: the ship has to die and come back in the far corner before
+// any photon shows there. So the weapon fires back left, over ground the ship has just crossed,
+// which lies inside the battlefield and on the screen however long the key was held: from the
+// pointer at (30, 300) to the ship's muzzle, 32 pixels left of the ship. Between the two, the
+// lanes of rows 290 and 310 keep the photons within rows 275 to 325; the crosshair reaches column
+// 50, and the ship, its muzzle and the bright part of its trail stay right of column 340.
+constexpr int kAimX = 30;
+constexpr int kAimY = 300;
+const Box kLanesAndBeside{60, 242, 276, 117};
+constexpr int kLanesTop = 272;
+constexpr int kLanesBottom = 329;  // the first row below them
 
 // The hue family of a pixel: the set of its channels above the middle of its brightest and
 // darkest one, 0 for a dark or grey pixel.
@@ -44,6 +58,7 @@ constexpr int kRed = 1;
 constexpr int kGreen = 2;
 constexpr int kBlue = 4;
 constexpr int kFamilies[] = {kRed, kRed | kGreen, kGreen, kGreen | kBlue};  // not blue nor magenta
+constexpr int kFamilyCount = 4;
 
 int HueFamily(const olt::Pixel& p) {
     const int hi = std::max({p.r, p.g, p.b});
@@ -53,22 +68,62 @@ int HueFamily(const olt::Pixel& p) {
            (p.b * 2 > hi + lo ? kBlue : 0);
 }
 
-// Where photons fly every hue shows: some hundreds of pixels of each of red, yellow, green and
-// cyan lie on the lanes past the pointer in almost every frame of a volley, and none on the rows
-// beside. The grid, the nova and the asteroids are blue, the phase sweep magenta, the stars grey.
-// What else shows those four families together, mother ships with their children closing in on
-// the ship along its row or their bursts when a phase ends, is taller than the lanes: with the
-// main weapon silent, both once lit all four on the lanes, and the rows beside too.
-bool BaseBulletsFly() {
-    const ScreenArea s = ScreenArea::Grab(Box{730, 242, 294, 117});
-    if (s.Empty()) return false;
-    int beside = 0;
-    for (const int family : kFamilies) {
-        const auto inFamily = [family](const olt::Pixel& p) { return HueFamily(p) == family; };
-        if (s.Count(kBulletLanes, inFamily) < 30) return false;
-        beside += s.Count(kAboveTheLanes, inFamily) + s.Count(kBelowTheLanes, inFamily);
+// Which of kFamilies a pixel is in, or -1.
+int FamilyIndex(const olt::Pixel& p) {
+    const int family = HueFamily(p);
+    for (int i = 0; i < kFamilyCount; ++i) {
+        if (kFamilies[i] == family) return i;
     }
-    return beside <= 20;
+    return -1;
+}
+
+// Where photons fly every hue shows: each of red, yellow, green and cyan lights tens of pixels on
+// the lanes along any stretch of a volley's photons, and nothing on the rows beside. The grid, the
+// nova and the asteroids are blue, the phase sweep magenta, the stars grey. What else shows those
+// four families together, mother ships with their children closing in on the ship along its row
+// or their bursts when a phase ends, is taller than the lanes: with the main weapon silent, both
+// once lit all four on the lanes, and the rows beside too. Things that may stand beside the lanes
+// elsewhere, a power-up bobbing there or an asteroid drifting by, must not hide the photons: the
+// lanes are looked at a stretch of columns at a time, and one stretch of them that shows the four
+// families, with the rows beside it dark, is the bullets.
+constexpr int kStretch = 96;
+constexpr int kStretchStep = 16;
+constexpr int kLeastOfEachFamily = 20;
+constexpr int kMostBeside = 10;
+
+bool BaseBulletsFly() {
+    const Box& box = kLanesAndBeside;
+    const ScreenArea s = ScreenArea::Grab(box);
+    if (s.Empty()) return false;
+    // Per column: the pixels of each family on the lanes, and of any of them beside.
+    std::vector<std::array<int, kFamilyCount>> onLanes(static_cast<std::size_t>(box.w));
+    std::vector<int> beside(static_cast<std::size_t>(box.w));
+    for (int x = box.x; x < box.x + box.w; ++x) {
+        const auto column = static_cast<std::size_t>(x - box.x);
+        onLanes[column].fill(0);
+        for (int y = box.y; y < box.y + box.h; ++y) {
+            const int family = FamilyIndex(s.At(x, y));
+            if (family < 0) continue;
+            if (y >= kLanesTop && y < kLanesBottom) {
+                ++onLanes[column][static_cast<std::size_t>(family)];
+            } else {
+                ++beside[column];
+            }
+        }
+    }
+    for (int from = 0; from + kStretch <= box.w; from += kStretchStep) {
+        std::array<int, kFamilyCount> lit{};
+        int litBeside = 0;
+        for (int c = from; c < from + kStretch; ++c) {
+            const auto column = static_cast<std::size_t>(c);
+            for (std::size_t f = 0; f < lit.size(); ++f) lit[f] += onLanes[column][f];
+            litBeside += beside[column];
+        }
+        if (*std::min_element(lit.begin(), lit.end()) >= kLeastOfEachFamily && litBeside <= kMostBeside) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SpecialReady() { return RingPixels() >= 150; }
@@ -151,7 +206,7 @@ TEST(GameStartup, PlaysAGameAndReturnsToTheTitle) {
     // Steer and fire, each until the ticks that ran with the input show it. The main weapon's
     // button goes down first, so the tick that charges the special weapon also fires the main one;
     // it is let go once the main weapon's bullets fly too.
-    GameProcess::MoveMouse(700, 300);
+    GameProcess::MoveMouse(kAimX, kAimY);
     ASSERT_TRUE(GameProcess::HoldKeyUntil("Right", e2e::EngineTrailShows));
     ASSERT_TRUE(olt::WaitFor(SpecialReady, e2e::kPatience));
     olt::RunProcess({"xdotool", "mousedown", "1"});

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "Png.h"
+
 namespace olt {
 
 namespace {
@@ -30,6 +32,11 @@ int Channel(unsigned long pixel, unsigned long mask) {
     while (((mask >> shift) & 1UL) == 0) ++shift;
     const unsigned long max = mask >> shift;
     return static_cast<int>(((pixel & mask) >> shift) * 255UL / max);
+}
+
+ScreenArea& LastGrabbed() {
+    static ScreenArea last;
+    return last;
 }
 
 }  // namespace
@@ -60,7 +67,14 @@ ScreenArea ScreenArea::Grab(const Box& wanted) {
                                          static_cast<uint8_t>(Channel(p, image->blue_mask)), 255});
         }
     }
+    LastGrabbed() = area;
     return area;
+}
+
+ScreenArea ScreenArea::LastGrab() { return LastGrabbed(); }
+
+bool ScreenArea::WritePng(const std::string& path) const {
+    return olt::WritePng(path, box_.w, box_.h, pixels_);
 }
 
 Pixel ScreenArea::At(int x, int y) const {

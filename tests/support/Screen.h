@@ -2,6 +2,7 @@
 // What this process's X display shows, read back from the server: the game's window lies at
 // +0+0, so screen pixels are the game's pixels.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "TestSupport.h"
@@ -17,6 +18,8 @@ class ScreenArea {
 public:
     // Grabs the box (clipped to the screen); an empty area when the display cannot be read.
     static ScreenArea Grab(const Box& box);
+    // The area the last successful Grab read: what the last check looked at.
+    static ScreenArea LastGrab();
 
     bool Empty() const { return pixels_.empty(); }
     // x and y in screen coordinates, inside the grabbed box.
@@ -29,6 +32,10 @@ public:
     int Count(const Box& box, const std::function<bool(const Pixel&)>& pred) const;
     // The sum of the red and green channels over box (the grids drawn by the game are blue).
     long RedGreen(const Box& box) const;
+    // The part of the screen grabbed, after clipping.
+    const Box& Bounds() const { return box_; }
+    // Writes the area as a PNG image; whether it could.
+    bool WritePng(const std::string& path) const;
 
 private:
     Box box_;
