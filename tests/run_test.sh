@@ -91,5 +91,11 @@ case "$mode" in
   *)    echo "run_test.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
 rc=$?
-[ $rc -eq 0 ] || echo "run_test.sh: kept nothing; rerun with OL_KEEP_TMP=1 to keep $work" >&2
+if [ $rc -ne 0 ]; then
+  if [ -n "${OL_KEEP_TMP:-}" ]; then
+    echo "run_test.sh: the working folder stays: $work" >&2
+  else
+    echo "run_test.sh: the working folder goes; rerun with OL_KEEP_TMP=1 to keep $work" >&2
+  fi
+fi
 exit $rc
