@@ -81,20 +81,6 @@ struct StopCleared {
     ~StopCleared() { clearStopRequest(); }
 };
 
-TEST(GameLoop, StopRequestEndsTheRunAfterItsTickAndOneMoreFrame) {
-    StopCleared cleared;
-    std::atomic<int> counter{5};
-    Script s;
-    s.counter = &counter;
-    s.stopAtTick = 1;
-    s.timerBurstAfterFrame = {10, 10};
-    runGame(s, s, counter);
-    const std::vector<std::string> want = {"init", "logic", "input", "logic", "input",
-                                           "clear", "render", "present"};
-    EXPECT_EQ(s.calls, want);
-    EXPECT_FALSE(s.ended);
-}
-
 TEST(GameLoop, StopRequestedBeforeTheRunRunsNothing) {
     StopCleared cleared;
     requestStop(SIGHUP);
@@ -107,16 +93,23 @@ TEST(GameLoop, StopRequestedBeforeTheRunRunsNothing) {
     EXPECT_EQ(counter.load(), 5);
 }
 
-TEST(GameLoop, QuitFromPauseDrawsOneMoreFrame) {
-    std::atomic<int> counter{5};
-    Script s;
-    s.counter = &counter;
-    s.quitAtTick = 1;
-    s.timerBurstAfterFrame = {10, 10};
-    runGame(s, s, counter);
-    const std::vector<std::string> want = {"init", "logic", "input", "logic", "input",
-                                           "clear", "render", "present"};
-    EXPECT_EQ(s.calls, want);
+// A quit answered in the dialog and a stop request, each in the second tick: that tick runs to
+// its end, no further tick runs and one more frame is drawn.
+TEST(GameLoop, AQuitOrAStopEndsTheRunAfterItsTickAndOneMoreFrame) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stop request" : "quit");
+        StopCleared cleared;
+        std::atomic<int> counter{5};
+        Script s;
+        s.counter = &counter;
+        (stop ? s.stopAtTick : s.quitAtTick) = 1;
+        s.timerBurstAfterFrame = {10, 10};
+        runGame(s, s, counter);
+        const std::vector<std::string> want = {"init", "logic", "input", "logic", "input",
+                                               "clear", "render", "present"};
+        EXPECT_EQ(s.calls, want);
+        EXPECT_EQ(s.ended, !stop);
+    }
 }
 
 namespace {
