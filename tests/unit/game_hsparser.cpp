@@ -93,9 +93,13 @@ const char* const DAMAGED_LINE = "score.dat is damaged: kept as score.dat.bad. B
 constexpr uid_t PLAYER = 65534;
 const bool ROOT = geteuid() == 0;
 
+// In a child run as root: acts as user, with the group of the same number and these others.
+void becomeUser(uid_t user, const std::vector<gid_t>& groups = {}) {
+    if (setgroups(groups.size(), groups.data()) != 0 || setegid(user) != 0 || seteuid(user) != 0) _exit(99);
+}
+
 void becomePlayer() {
-    if (!ROOT) return;
-    if (setgroups(0, nullptr) != 0 || setegid(PLAYER) != 0 || seteuid(PLAYER) != 0) _exit(99);
+    if (ROOT) becomeUser(PLAYER);
 }
 
 void chownToPlayer(const std::string& path) {
@@ -746,10 +750,7 @@ TEST_F(HighScores, ASavedTableKeepsItsOwnerAndGroup) {
         ASSERT_EQ(chmod(table.c_str(), c.mode), 0);
         const olt::ProcessResult r = olt::RunInChild([&] {
             if (chdir(dir.c_str()) != 0) _exit(98);
-            if (c.asMember) {
-                const gid_t groups[] = {SHARED};
-                if (setgroups(1, groups) != 0 || setegid(PLAYER) != 0 || seteuid(PLAYER) != 0) _exit(99);
-            }
+            if (c.asMember) becomeUser(PLAYER, {SHARED});
             HighScoreParser scores;
             scores.pushScore("new", 100000);
             _exit(scores.saveToDisk() ? 0 : 1);
@@ -1225,7 +1226,7 @@ TEST_F(HighScores, ASavedTableKeepsItsAccessAcl) {
         SCOPED_TRACE(save.name);
         const olt::ProcessResult r = olt::RunInChild([&] {
             if (chdir("dir") != 0) _exit(98);
-            if (setgroups(0, nullptr) != 0 || setegid(save.player) != 0 || seteuid(save.player) != 0) _exit(99);
+            becomeUser(save.player);
             HighScoreParser table;
             table.pushScore(save.name, save.score);
             _exit(table.saveToDisk() ? 0 : 1);
@@ -1300,18 +1301,14 @@ TEST_F(HighScores, APlayerNamedInTheAclNeverTakesTheTableOver) {
     struct Save {
         const char* who;
         uid_t player;
-        gid_t primary;
         std::vector<gid_t> groups;
         long score;
-    } saves[] = {{"B", B, B, {}, 45}, {"A", A, A, {G}, 35}};
+    } saves[] = {{"B", B, {}, 45}, {"A", A, {G}, 35}};
     for (const Save& save : saves) {
         SCOPED_TRACE(save.who);
         const olt::ProcessResult r = olt::RunInChild([&] {
             if (chdir("dir") != 0) _exit(98);
-            if (setgroups(save.groups.size(), save.groups.data()) != 0 || setegid(save.primary) != 0 ||
-                seteuid(save.player) != 0) {
-                _exit(99);
-            }
+            becomeUser(save.player, save.groups);
             HighScoreParser table;
             if (!table.loadFromDisk()) _exit(1);
             table.pushScore(save.who, save.score);
@@ -1362,7 +1359,7 @@ TEST_F(HighScores, AFirstTableGetsTheRightsTheFoldersDefaultAclGivesANewFile) {
     EXPECT_EQ(statOf("dir/score.dat").st_mode & 07, 0u) << "others get what the default gives them";
     const olt::ProcessResult second = olt::RunInChild([] {
         if (chdir("dir") != 0) _exit(98);
-        if (setgroups(0, nullptr) != 0 || setegid(SECOND) != 0 || seteuid(SECOND) != 0) _exit(99);
+        becomeUser(SECOND);
         HighScoreParser table;
         table.pushScore("second", 5000);
         _exit(table.saveToDisk() ? 0 : 1);

@@ -272,7 +272,9 @@ protected:
     void SetUp() override {
         bin_ = Here() + "/fakebin";
         tmp_ = Here() + "/tmp";
+        rec_ = Here() + "/rec";
         fs::create_directories(tmp_);
+        fs::create_directories(rec_);
         WriteScript(bin_ + "/dpkg-query", "#!/bin/sh\nprintf 'install ok installed'\n");
         for (const char* name : {"apt-get", "sudo"})
             WriteScript(bin_ + "/" + name, "#!/bin/sh\necho \"$0 $*\" >> '" + Installs() + "'\nexit 1\n");
@@ -301,7 +303,22 @@ protected:
         return script_;
     }
 
-    std::string bin_, tmp_;
+    // Waits for setup.sh's end (fatal after 60 s) and expects its status.
+    void ExpectExit(int wantStatus) {
+        const auto status = WaitExit(script_, 60s);
+        ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s on; it said:\n" << Output();
+        script_ = -1;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == wantStatus)
+            << "want exit status " << wantStatus << ", got " << Describe(*status) << "; it said:\n" << Output();
+    }
+    // The same, and nothing it started left running.
+    void ExpectEndWith(int wantStatus) {
+        ASSERT_NO_FATAL_FAILURE(ExpectExit(wantStatus));
+        ExpectNothingLeftRunning();
+    }
+
+    // bin_: the fakes first on the script's PATH; tmp_: its TMPDIR; rec_: where fakes record.
+    std::string bin_, tmp_, rec_;
 };
 
 }  // namespace tools_test

@@ -38,8 +38,6 @@ class SetupCheck : public SetupScript {
 protected:
     // Starts setup.sh check, on terminal when one is given, and waits for the fake ctest.
     void Start(const std::string& onTerm, const std::string& then, Terminal* terminal = nullptr) {
-        rec_ = Here() + "/rec";
-        fs::create_directories(rec_);
         fs::create_directories(Here() + "/builddir");
         WriteScript(bin_ + "/ctest", FakeCtest(rec_, onTerm, then));
         const std::vector<std::string> args{"check", Here() + "/builddir"};
@@ -73,11 +71,7 @@ protected:
 
     // Waits for the script's end and expects nothing it started to be left behind.
     void ExpectEndWith(int wantStatus) {
-        const auto status = WaitExit(script_, 60s);
-        ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s on; it said:\n" << Output();
-        script_ = -1;
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == wantStatus)
-            << "want exit status " << wantStatus << ", got " << Describe(*status) << "; it said:\n" << Output();
+        ASSERT_NO_FATAL_FAILURE(ExpectExit(wantStatus));
         EXPECT_TRUE(olt::WaitFor([&] { return !Alive(ctest_) && !Alive(child_); }, 20s))
             << "left behind: ctest " << ctest_ << (Alive(ctest_) ? " (alive)" : "") << ", its child "
             << child_ << (Alive(child_) ? " (alive)" : "");
@@ -85,7 +79,6 @@ protected:
         ExpectNothingLeftRunning();
     }
 
-    std::string rec_;
     pid_t ctest_ = -1, child_ = -1, xvfb_ = -1;
 };
 
@@ -186,12 +179,8 @@ TEST_P(SetupScriptDisplay, ASignalWhileTheXServerStartsLeavesNothingBehind) {
     StartSetup({"check", Here() + "/builddir"});
     ASSERT_TRUE(olt::WaitFor([&] { return olt::FileExists(Here() + "/xvfb.ready"); }, 120s)) << Output();
     ASSERT_EQ(kill(script_, GetParam()), 0);
-    const auto status = WaitExit(script_, 60s);
-    ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s on; it said:\n" << Output();
-    script_ = -1;
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + GetParam()) << Describe(*status);
+    ExpectEndWith(128 + GetParam());
     EXPECT_FALSE(olt::FileExists(Here() + "/ran")) << "ctest ran after the signal";
-    ExpectNothingLeftRunning();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SetupScriptDisplay, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
@@ -211,18 +200,8 @@ class SetupBuild : public SetupScript {
 protected:
     void SetUp() override {
         SetupScript::SetUp();
-        rec_ = Here() + "/rec";
-        fs::create_directories(rec_);
         WriteScript(bin_ + "/cmake", kFakeCmake);
     }
-    void ExpectEndWith(int wantStatus) {
-        const auto status = WaitExit(script_, 60s);
-        ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s on; it said:\n" << Output();
-        script_ = -1;
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == wantStatus) << Describe(*status);
-        ExpectNothingLeftRunning();
-    }
-    std::string rec_;
 };
 
 // The build steps are waited for the same way: a signal does not wait for a build to end.

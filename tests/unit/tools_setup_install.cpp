@@ -17,8 +17,6 @@ class SetupInstall : public SetupScript {
 protected:
     void SetUp() override {
         SetupScript::SetUp();
-        rec_ = Here() + "/rec";
-        fs::create_directories(rec_);
         // xdotool is missing; apt-get's update runs until the test lets it end. Neither installs
         // anything, and both stand in place of the fakes that fail the test.
         WriteScript(bin_ + "/dpkg-query",
@@ -33,7 +31,6 @@ protected:
         WriteScript(bin_ + "/sudo", "#!/bin/sh\nexec \"$@\"\n");
         WriteScript(bin_ + "/cmake", "#!/bin/sh\n: > '" + rec_ + "/cmake'\n");
     }
-    std::string rec_;
 };
 
 // A TERM to the script while apt-get runs lets apt-get end its work (the script is neither
@@ -49,14 +46,10 @@ TEST_F(SetupInstall, ASignalDuringInstallationLetsAptGetEndThenEndsTheScript) {
         << "the TERM was not taken in 60 s";
     ASSERT_TRUE(Alive(script_)) << "the signal ended setup.sh while apt-get ran; it said:\n" << Output();
     olt::WriteFile(rec_ + "/release", "");
-    const auto status = WaitExit(script_, 60s);
-    ASSERT_TRUE(status.has_value()) << "setup.sh still runs 60 s after apt-get ended; it said:\n" << Output();
-    script_ = -1;
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 143) << Describe(*status) << "; it said:\n" << Output();
+    ExpectEndWith(143);
     EXPECT_TRUE(olt::FileExists(rec_ + "/update.done")) << "apt-get update was cut short";
     EXPECT_EQ(olt::ReadFile(rec_ + "/apt-get"), "update\n") << "apt-get was started again after the signal";
     EXPECT_FALSE(olt::FileExists(rec_ + "/cmake")) << "the build began after the signal";
-    ExpectNothingLeftRunning();
 }
 
 }  // namespace
