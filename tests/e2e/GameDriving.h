@@ -102,4 +102,34 @@ inline bool QuitFromTheTitle(olt::GameProcess& game) {
     return olt::GameProcess::HoldKeyUntil("Escape", [&] { return !game.Running(); });
 }
 
+
+// The crosshair, drawn over a run's frames and the name-entry form centred where the game last
+// saw the pointer: a mint ring of radius 10 and four ticks 13 to 17 pixels out along the axes.
+inline bool CrosshairMint(const olt::Pixel& p) { return p.g >= 140 && p.g >= p.r + 60 && p.g >= p.b + 40; }
+
+inline bool CrosshairAt(int x, int y) {
+    const olt::ScreenArea s = olt::ScreenArea::Grab(olt::Box{x - 20, y - 20, 41, 41});
+    if (s.Empty()) return false;
+    constexpr int kMarks[][2] = {{0, -15}, {0, 15}, {-15, 0}, {15, 0}, {-7, -7}, {7, -7}, {-7, 7}, {7, 7}};
+    for (const auto& m : kMarks) {
+        if (s.Count(olt::Box{x + m[0] - 2, y + m[1] - 2, 5, 5}, CrosshairMint) == 0) return false;
+    }
+    return true;
+}
+
+// Moves the pointer to (x, y) until the game's crosshair shows there. One move is not always
+// seen: in 3 of 75 loaded runs the first move of a run went unseen, the crosshair stayed for good
+// at the window's centre, where Allegro puts the pointer as it sets up, and the weapon fired at
+// it. A player's hand sends motion all the time; here a second move, 40 pixels off and back, does.
+inline bool PointAt(int x, int y) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    olt::GameProcess::MoveMouse(x, y);
+    while (!olt::WaitFor([&] { return CrosshairAt(x, y); }, std::chrono::seconds(1))) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        olt::GameProcess::MoveMouse(x < 512 ? x + 40 : x - 40, y);
+        olt::GameProcess::MoveMouse(x, y);
+    }
+    return true;
+}
+
 }  // namespace e2e

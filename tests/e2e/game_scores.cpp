@@ -35,10 +35,16 @@ Button ButtonFor(char letter) {
 
 // The pointer clicks a button at its box's top right corner: the 40 x 40 crosshair drawn around
 // the pointer then leaves the left part and the foot of the letter uncovered.
-void PointAt(Button b) { GameProcess::MoveMouse(b.x + 38, b.y - 38); }
+Button Pointer(Button b) { return {b.x + 38, b.y - 38}; }
+
+// Over the form, the pointer moves on until its crosshair shows where it was sent.
+void PointAt(Button b) {
+    const Button at = Pointer(b);
+    ASSERT_TRUE(e2e::PointAt(at.x, at.y));
+}
 
 // Away from every button and from the name.
-void PointAway() { GameProcess::MoveMouse(100, 700); }
+void PointAway() { ASSERT_TRUE(e2e::PointAt(100, 700)); }
 
 const Box kForm{200, 160, 720, 360};   // the heading, the buttons and the name
 const Box kHeading{300, 165, 430, 45};  // "ENTER YOUR NAME", in white
@@ -63,7 +69,7 @@ long Glow(const ScreenArea& s, Button b) {
 // was let go first), so the form counts the next press.
 void PointAwayUntilFaded(Button b, long lit) {
     ASSERT_GT(lit, 0);
-    PointAway();
+    ASSERT_NO_FATAL_FAILURE(PointAway());
     ASSERT_TRUE(olt::WaitFor([&] {
         const ScreenArea s = ScreenArea::Grab(kForm);
         return !s.Empty() && Glow(s, b) * 100 <= lit * 97;
@@ -74,7 +80,7 @@ void PointAwayUntilFaded(Button b, long lit) {
 void Click(char letter, const std::string& nameAfter) {
     SCOPED_TRACE(std::string("clicking ") + letter);
     const Button b = ButtonFor(letter);
-    PointAt(b);
+    ASSERT_NO_FATAL_FAILURE(PointAt(b));
     long lit = 0;
     ASSERT_TRUE(GameProcess::HoldButtonUntil(1, [&] {
         const ScreenArea s = ScreenArea::Grab(kForm);
@@ -88,7 +94,7 @@ void Click(char letter, const std::string& nameAfter) {
 // From the title: plays a run without firing and opens the quit dialog.
 void PlayUntilTheQuitDialog() {
     ASSERT_TRUE(e2e::StartARun()) << olt::ReadFile("log.txt");
-    GameProcess::MoveMouse(900, 700);
+    ASSERT_TRUE(e2e::PointAt(900, 700));
     ASSERT_TRUE(GameProcess::HoldKeyUntil("Left", e2e::EngineTrailShows));
     ASSERT_TRUE(e2e::OpenQuitDialog()) << olt::ReadFile("log.txt");
 }
@@ -105,8 +111,9 @@ TEST(GameScores, TopScoreIsEnteredWithTheMouseAndStored) {
     // "!" on an empty name does nothing. The button goes down on "!" before the form opens, so
     // the form's first tick sees the press; "!" is lit in every frame of the form until the
     // pointer leaves it.
+    // The dialog draws no crosshair; the run already showed that the game sees the pointer move.
     const Button bang = ButtonFor('!');
-    PointAt(bang);
+    GameProcess::MoveMouse(Pointer(bang).x, Pointer(bang).y);
     olt::RunProcess({"xdotool", "mousedown", "1"});
     ASSERT_TRUE(e2e::AnswerYes()) << olt::ReadFile("log.txt");
     ASSERT_TRUE(LogHas("] Entering HSForm\n")) << olt::ReadFile("log.txt");
@@ -129,7 +136,7 @@ TEST(GameScores, TopScoreIsEnteredWithTheMouseAndStored) {
         Click(c.letter, c.name);
         if (HasFatalFailure()) return;
     }
-    PointAt(bang);
+    ASSERT_NO_FATAL_FAILURE(PointAt(bang));
     ASSERT_TRUE(GameProcess::HoldButtonUntil(1, [] { return LogHas("] destroying HSForm...\n"); }))
         << olt::ReadFile("log.txt");
     ASSERT_TRUE(e2e::BackAtTheTitle());
@@ -212,7 +219,7 @@ TEST(GameScores, ABusyTableHoldsTheEndOfARunForOneWaitAtMost) {
     ASSERT_TRUE(LogHas("] Entering HSForm\n")) << olt::ReadFile("log.txt");
     const Clock::duration toTheForm = Clock::now() - over;
     ASSERT_NO_FATAL_FAILURE(Click('g', "g"));
-    PointAt(ButtonFor('!'));
+    ASSERT_NO_FATAL_FAILURE(PointAt(ButtonFor('!')));
     const Clock::time_point confirmed = Clock::now();
     ASSERT_TRUE(GameProcess::HoldButtonUntil(1, [] { return LogHas("] destroying HSForm...\n"); }))
         << olt::ReadFile("log.txt");

@@ -203,10 +203,10 @@ TEST(GameStartup, PlaysAGameAndReturnsToTheTitle) {
     GameProcess game;
     ASSERT_TRUE(game.WaitForWindow());
     ASSERT_TRUE(e2e::StartARun()) << olt::ReadFile("log.txt");
-    // Steer and fire, each until the ticks that ran with the input show it. The main weapon's
+    // Aim, steer and fire, each until the ticks that ran with the input show it. The main weapon's
     // button goes down first, so the tick that charges the special weapon also fires the main one;
     // it is let go once the main weapon's bullets fly too.
-    GameProcess::MoveMouse(kAimX, kAimY);
+    ASSERT_TRUE(e2e::PointAt(kAimX, kAimY));
     ASSERT_TRUE(GameProcess::HoldKeyUntil("Right", e2e::EngineTrailShows));
     ASSERT_TRUE(olt::WaitFor(SpecialReady, e2e::kPatience));
     olt::RunProcess({"xdotool", "mousedown", "1"});
