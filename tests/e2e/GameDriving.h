@@ -82,6 +82,18 @@ inline bool EngineTrailShows() {
     return olt::ScreenArea::Grab(kShipRow).Count(kShipRow, TrailOrange) >= 500;
 }
 
+// The name-entry form's heading, "ENTER YOUR NAME" in white, lights about 5,700 white pixels of
+// its box; the frozen game frame under the quit dialog may hold a few white stars there, which
+// are not yet the form.
+inline const olt::Box kFormHeading{300, 165, 430, 45};
+
+inline bool FormHeadingShows(const olt::ScreenArea& s) {
+    return !s.Empty() && s.CountWhite(kFormHeading, 200) >= 2500;
+}
+
+// The form's frames are drawn.
+inline bool FormShows() { return FormHeadingShows(olt::ScreenArea::Grab(kFormHeading)); }
+
 // In a run that StartARun began: Esc until the quit dialog shows.
 inline bool OpenQuitDialog() { return olt::GameProcess::HoldKeyUntil("Escape", ScoreLineGrey); }
 

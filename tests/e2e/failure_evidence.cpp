@@ -1,16 +1,18 @@
 // What an end-to-end test program keeps when one of its tests fails: the probe program is built
 // as the end-to-end ones are, and its tests fail or pass on purpose.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Png.h"
 #include "Screen.h"
 #include "TestSupport.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
 
@@ -19,56 +21,47 @@ namespace {
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<olt::Pixel> pixels;  // alpha 255
+    std::vector<olt::Pixel> pixels;
 };
 
-uint32_t BigEndian(const std::string& bytes, std::size_t at) {
-    uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return v;
+Image ReadPng(const fs::path& path) {
+    Image image;
+    image.pixels = olt::ReadPng(path.string(), image.width, image.height);
+    return image;
 }
 
-// Reads the PNG files the keeping writes: 8-bit RGB, one IDAT chunk, every row unfiltered.
-// An empty image when the file is not one of those.
-Image ReadPng(const fs::path& path) {
-    const std::string file = olt::ReadFile(path.string());
-    Image image;
-    if (file.size() < 33 || file.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return image;
-    std::string data;
-    int width = 0;
-    int height = 0;
-    for (std::size_t at = 8; at + 12 <= file.size();) {
-        const uint32_t length = BigEndian(file, at);
-        const std::string type = file.substr(at + 4, 4);
-        if (at + 12 + length > file.size()) return image;
-        if (type == "IHDR") {
-            width = static_cast<int>(BigEndian(file, at + 8));
-            height = static_cast<int>(BigEndian(file, at + 12));
-            if (file.compare(at + 16, 5, std::string("\x08\x02\x00\x00\x00", 5)) != 0) return image;
-        } else if (type == "IDAT") {
-            data += file.substr(at + 8, length);
-        }
-        at += 12 + length;
+// A value of 0..255 in the place a visual's mask gives a channel.
+unsigned long InMask(unsigned long value, unsigned long mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1UL) == 0) {
+        mask >>= 1;
+        ++shift;
     }
-    const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(width);
-    std::vector<unsigned char> raw(rowBytes * static_cast<std::size_t>(height));
-    uLongf rawSize = static_cast<uLongf>(raw.size());
-    if (width <= 0 || height <= 0 ||
-        uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size())) != Z_OK ||
-        rawSize != raw.size()) {
-        return image;
-    }
-    image.width = width;
-    image.height = height;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = &raw[static_cast<std::size_t>(y) * rowBytes];
-        if (row[0] != 0) return Image{};
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* p = row + 1 + 3 * x;
-            image.pixels.push_back(olt::Pixel{p[0], p[1], p[2], 255});
+    return (value * mask / 255UL) << shift;
+}
+
+// Paints the empty display's root window with blocks whose red follows the column and green the
+// row, so that a kept image with its channels, rows or columns mixed up differs from the screen.
+bool PaintTheScreen() {
+    Display* const d = XOpenDisplay(nullptr);
+    if (d == nullptr) return false;
+    const int screen = DefaultScreen(d);
+    const Visual* const v = DefaultVisual(d, screen);
+    const Window root = RootWindow(d, screen);
+    const GC gc = XCreateGC(d, root, 0, nullptr);
+    constexpr int kBlock = 16;
+    for (int y = 0; y < DisplayHeight(d, screen); y += kBlock) {
+        for (int x = 0; x < DisplayWidth(d, screen); x += kBlock) {
+            const unsigned long r = static_cast<unsigned long>(x * 255 / DisplayWidth(d, screen));
+            const unsigned long g = static_cast<unsigned long>(y * 255 / DisplayHeight(d, screen));
+            XSetForeground(d, gc, InMask(r, v->red_mask) | InMask(g, v->green_mask) | InMask(90, v->blue_mask));
+            XFillRectangle(d, root, gc, x, y, kBlock, kBlock);
         }
     }
-    return image;
+    XFreeGC(d, gc);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return true;
 }
 
 // The screen as the test reads it now; the display shows no window, so it stands still.
@@ -90,6 +83,7 @@ olt::ProcessResult RunProbe(const fs::path& keptIn, const std::string& test) {
 }  // namespace
 
 TEST(FailureEvidence, AFailedTestKeepsItsScreenItsLastGrabAndItsLogWhereItsMessageSays) {
+    ASSERT_TRUE(PaintTheScreen());
     const fs::path keptIn = fs::current_path() / "kept";
     const olt::ProcessResult r = RunProbe(keptIn, "FailsAfterLookingAtTheScreen");
     ASSERT_FALSE(r.timedOut);

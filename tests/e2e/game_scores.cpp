@@ -46,11 +46,7 @@ void PointAt(Button b) {
 // Away from every button and from the name.
 void PointAway() { ASSERT_TRUE(e2e::PointAt(100, 700)); }
 
-const Box kForm{200, 160, 720, 360};   // the heading, the buttons and the name
-const Box kHeading{300, 165, 430, 45};  // "ENTER YOUR NAME", in white
-// The heading lights about 5,700 white pixels of its box; the frozen game frame under the quit
-// dialog may hold a few white stars there, which are not yet the form.
-constexpr int kHeadingWhitePixels = 2500;
+const Box kForm{200, 160, 720, 360};  // the heading, the buttons and the name
 
 int NameShown(const ScreenArea& s) {
     int n = 0;
@@ -120,7 +116,7 @@ TEST(GameScores, TopScoreIsEnteredWithTheMouseAndStored) {
     long lit = 0;
     const bool drawn = olt::WaitFor([&] {
         const ScreenArea s = ScreenArea::Grab(kForm);
-        if (s.Empty() || s.CountWhite(kHeading, 200) < kHeadingWhitePixels) return false;
+        if (!e2e::FormHeadingShows(s)) return false;
         lit = Glow(s, bang);
         return true;
     }, e2e::kPatience);

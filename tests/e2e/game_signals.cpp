@@ -46,13 +46,6 @@ const char* StageName(Stage s) {
     return "?";
 }
 
-// The name-entry form's heading "ENTER YOUR NAME" in white: the form's frames are drawn.
-bool FormShows() {
-    const olt::Box heading{300, 165, 430, 45};
-    const olt::ScreenArea s = olt::ScreenArea::Grab(heading);
-    return !s.Empty() && s.CountWhite(heading, 200) >= 2500;
-}
-
 // From a title just opened, drives the game until it stands at the stage.
 void DriveTo(Stage stage) {
     if (stage == Stage::Title) return;
@@ -62,7 +55,7 @@ void DriveTo(Stage stage) {
     if (stage == Stage::Dialog) return;
     ASSERT_TRUE(e2e::AnswerYes()) << olt::ReadFile("log.txt");
     ASSERT_TRUE(LogHas("] Entering HSForm\n")) << olt::ReadFile("log.txt");
-    ASSERT_TRUE(olt::WaitFor(FormShows, e2e::kPatience));
+    ASSERT_TRUE(olt::WaitFor(e2e::FormShows, e2e::kPatience));
 }
 
 // log.txt ends with its whole closing line.

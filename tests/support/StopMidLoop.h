@@ -10,6 +10,14 @@
 
 namespace olt {
 
+// Clears the stop request when it goes, so that no test leaves one behind for the next.
+struct StopCleared {
+    StopCleared() = default;
+    StopCleared(const StopCleared&) = delete;
+    StopCleared& operator=(const StopCleared&) = delete;
+    ~StopCleared() { clearStopRequest(); }
+};
+
 // Thrown by a StopMidLoop read long after the request: the loop did not leave for it.
 struct StopIgnored : std::runtime_error {
     StopIgnored() : std::runtime_error("the loop went on long after the stop request") {}
@@ -22,10 +30,7 @@ struct StopIgnored : std::runtime_error {
 class StopMidLoop final : public Input {
 public:
     explicit StopMidLoop(int at, int margin = 1000) : at_(at), margin_(margin), previous_(setInput(this)) {}
-    ~StopMidLoop() override {
-        setInput(previous_);
-        clearStopRequest();
-    }
+    ~StopMidLoop() override { setInput(previous_); }
     StopMidLoop(const StopMidLoop&) = delete;
     StopMidLoop& operator=(const StopMidLoop&) = delete;
 
@@ -49,6 +54,7 @@ private:
     int margin_;
     mutable int reads_ = 0;
     const Input* previous_;
+    StopCleared cleared_;
 };
 
 }  // namespace olt

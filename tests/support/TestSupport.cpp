@@ -35,6 +35,13 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
+char StateIn(const std::string& statFile) {
+    // The state follows the command's name in parentheses, which may itself hold ") ".
+    const std::string stat = ReadFile(statFile);
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;

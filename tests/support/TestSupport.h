@@ -18,6 +18,9 @@ std::string SourceDir();
 bool FileExists(const std::string& path);
 std::string ReadFile(const std::string& path);
 std::vector<std::string> ReadLines(const std::string& path);
+// The scheduler state in a /proc stat file of a process or thread ('R' running, 'S' asleep in a
+// call, 'T' stopped, 'Z' a zombie); 0 when it is gone.
+char StateIn(const std::string& statFile);
 void WriteFile(const std::string& path, const std::string& text);
 
 struct ProcessResult {

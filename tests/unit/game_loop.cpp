@@ -7,6 +7,7 @@
 
 #include "Main.h"
 #include "Signals.h"
+#include "StopMidLoop.h"
 
 namespace {
 
@@ -76,13 +77,9 @@ TEST(GameLoop, CounterStandsAtMinusOneAfterPause) {
     EXPECT_EQ(s.ticks, 1);
 }
 
-// Each case runs in a process of its own, and no case leaves a request behind.
-struct StopCleared {
-    ~StopCleared() { clearStopRequest(); }
-};
 
 TEST(GameLoop, StopRequestedBeforeTheRunRunsNothing) {
-    StopCleared cleared;
+    olt::StopCleared cleared;
     requestStop(SIGHUP);
     std::atomic<int> counter{5};
     Script s;
@@ -98,7 +95,7 @@ TEST(GameLoop, StopRequestedBeforeTheRunRunsNothing) {
 TEST(GameLoop, AQuitOrAStopEndsTheRunAfterItsTickAndOneMoreFrame) {
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stop request" : "quit");
-        StopCleared cleared;
+        olt::StopCleared cleared;
         std::atomic<int> counter{5};
         Script s;
         s.counter = &counter;
@@ -176,7 +173,7 @@ struct StoppedForm : NameEntry {
 }  // namespace
 
 TEST(GameLoop, StopRequestStoresNoScore) {
-    StopCleared cleared;
+    olt::StopCleared cleared;
     // In the form: it was offered, but nothing is stored.
     Table table;
     int built = 0;

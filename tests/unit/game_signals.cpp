@@ -7,26 +7,17 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "Signals.h"
+#include "StopMidLoop.h"
 #include "TestSupport.h"
 
 namespace {
 
-struct StopCleared {
-    ~StopCleared() { clearStopRequest(); }
-};
-
-// The scheduler state of a thread of this process ('R' running, 'S' asleep in a call...).
-char ThreadState(pid_t tid) {
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
+// The scheduler state of a thread of this process.
+char ThreadState(pid_t tid) { return olt::StateIn("/proc/self/task/" + std::to_string(tid) + "/stat"); }
 
 }  // namespace
 
@@ -37,7 +28,7 @@ TEST(StopSignals, EachIsNotedAndTheProcessGoesOn) {
     } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
     catchStopSignals();
     for (const auto& c : cases) {
-        StopCleared cleared;
+        olt::StopCleared cleared;
         EXPECT_FALSE(stopRequested());
         EXPECT_EQ(exitStatusAfterStop(0), 0);
         ASSERT_EQ(raise(c.signal), 0);
@@ -48,7 +39,7 @@ TEST(StopSignals, EachIsNotedAndTheProcessGoesOn) {
 }
 
 TEST(StopSignals, TheFirstSignalGivesTheStatus) {
-    StopCleared cleared;
+    olt::StopCleared cleared;
     catchStopSignals();
     ASSERT_EQ(raise(SIGINT), 0);
     ASSERT_EQ(raise(SIGTERM), 0);
@@ -58,7 +49,7 @@ TEST(StopSignals, TheFirstSignalGivesTheStatus) {
 }
 
 TEST(StopSignals, AHeldSignalWaitsUntilLetThrough) {
-    StopCleared cleared;
+    olt::StopCleared cleared;
     catchStopSignals();
     holdStopSignals();
     ASSERT_EQ(raise(SIGTERM), 0);
@@ -71,7 +62,7 @@ TEST(StopSignals, AHeldSignalWaitsUntilLetThrough) {
 // with EINTR. A read from a pipe stands for the call; the signal reaches this very thread while
 // it sleeps in the read, and the data comes only afterwards.
 TEST(StopSignals, ACallUnderWayGoesOn) {
-    StopCleared cleared;
+    olt::StopCleared cleared;
     catchStopSignals();
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);

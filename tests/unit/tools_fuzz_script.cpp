@@ -71,11 +71,6 @@ protected:
 
     std::string Log() const { return Here() + "/fuzz.log"; }
     std::string Output() const { return olt::ReadFile(Log()); }
-    std::vector<std::string> LeftInTmp() const {
-        std::vector<std::string> left;
-        for (const auto& e : fs::directory_iterator(tmp_)) left.push_back(e.path().string());
-        return left;
-    }
 
     std::string src_, build_, tmp_;
 };
@@ -94,7 +89,7 @@ TEST_F(FuzzScript, FuzzesATargetWithoutSeedsFromAnEmptyCorpusAndSaysSo) {
     ASSERT_EQ(b.size(), 1u) << "fuzz_b was given: " << olt::ReadFile(Here() + "/b.args") << Output();
     EXPECT_EQ(b[0].rfind(tmp_ + "/olfuzz-corpus.", 0), 0u) << b[0];
     EXPECT_NE(Output().find("no seeds: fuzzing b from an empty corpus"), std::string::npos) << Output();
-    EXPECT_TRUE(LeftInTmp().empty()) << "left behind: " << LeftInTmp()[0];
+    EXPECT_EQ(EntriesOf(tmp_), "") << "left behind in TMPDIR";
 }
 
 TEST_F(FuzzScript, ANameThatIsNoTargetFailsBeforeBuildingAnything) {
@@ -114,7 +109,7 @@ TEST_F(FuzzScript, AnInterruptedRunRemovesItsScratchCorpus) {
     ASSERT_TRUE(status.has_value()) << "fuzz.sh still runs 60 s after a Ctrl-C:\n" << Output();
     script_ = -1;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 130) << Describe(*status) << "\n" << Output();
-    EXPECT_TRUE(LeftInTmp().empty()) << "left behind: " << LeftInTmp()[0];
+    EXPECT_EQ(EntriesOf(tmp_), "") << "left behind in TMPDIR";
 }
 
 struct FindingCase {
@@ -144,7 +139,7 @@ TEST_P(FuzzScriptFindings, NameTheInputsOfThisRunOnly) {
         EXPECT_EQ(out.find("inputs kept"), std::string::npos) << out;
         EXPECT_NE(out.find("Fuzzing found faults in: a (no input was kept)"), std::string::npos) << out;
     }
-    EXPECT_TRUE(LeftInTmp().empty()) << "left behind: " << LeftInTmp()[0];
+    EXPECT_EQ(EntriesOf(tmp_), "") << "left behind in TMPDIR";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -37,9 +37,7 @@ TEST(RunTestScript, ASignalWhileItMakesItsFilesLeavesNothingBehind) {
     ASSERT_TRUE(status.has_value()) << "run_test.sh still runs 60 s on";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 143)
         << Describe(*status) << "; it said:\n" << olt::ReadFile(Here() + "/run.log");
-    std::string left;
-    for (const auto& entry : fs::directory_iterator(scratch)) left += " " + entry.path().filename().string();
-    EXPECT_EQ(left, "") << "left behind in TMPDIR";
+    EXPECT_EQ(EntriesOf(scratch), "") << "left behind in TMPDIR";
     EXPECT_FALSE(olt::FileExists(ran)) << "the test ran after the signal";
 }
 
@@ -87,9 +85,7 @@ TEST_P(RunTestCleanup, ASecondSignalDoesNotCutItShort) {
     script_ = -1;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + c.first)
         << Describe(*status) << "; it said:\n" << olt::ReadFile(Here() + "/run.log");
-    std::string left;
-    for (const auto& entry : fs::directory_iterator(scratch)) left += " " + entry.path().filename().string();
-    EXPECT_EQ(left, "") << "left behind in TMPDIR";
+    EXPECT_EQ(EntriesOf(scratch), "") << "left behind in TMPDIR";
     ExpectNothingLeftRunning();
 }
 

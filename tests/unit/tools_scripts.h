@@ -35,6 +35,13 @@ using namespace std::chrono_literals;
 
 inline std::string Here() { return fs::current_path().string(); }
 
+// The names in folder, each after a space: empty for an empty folder.
+inline std::string EntriesOf(const std::string& folder) {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(folder)) names += " " + entry.path().filename().string();
+    return names;
+}
+
 inline void WriteScript(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
     olt::WriteFile(path, text);
@@ -61,11 +68,7 @@ inline pid_t PidIn(const std::string& path) {
 }
 
 // The state letter of pid in /proc ('T' stopped, 'Z' a zombie), or 0 when it is gone.
-inline char State(pid_t pid) {
-    const std::string stat = olt::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
-}
+inline char State(pid_t pid) { return olt::StateIn("/proc/" + std::to_string(pid) + "/stat"); }
 
 // Whether a signal sent to pid waits to be taken (one ignored is never pending; one caught
 // stops being pending once its handler runs).
@@ -282,9 +285,7 @@ protected:
     void TearDown() override {
         ScriptTest::TearDown();
         EXPECT_FALSE(olt::FileExists(Installs())) << "setup.sh tried to install:\n" << olt::ReadFile(Installs());
-        std::string left;
-        for (const auto& entry : fs::directory_iterator(tmp_)) left += " " + entry.path().filename().string();
-        EXPECT_EQ(left, "") << "left behind in TMPDIR";
+        EXPECT_EQ(EntriesOf(tmp_), "") << "left behind in TMPDIR";
     }
 
     std::string Installs() const { return Here() + "/installs"; }
