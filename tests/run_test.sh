@@ -27,6 +27,7 @@ work=""
 xlog=""
 xpid=""
 tpid=""
+passed=""
 # Every way out goes through here: the test's end, its failure, and a signal (the traps below
 # turn each into an exit). The test goes first together with whatever it started and left
 # behind (the game, X tools), all in the test's own process group; then the X server.
@@ -39,7 +40,8 @@ cleanup() {
   if [ -n "$tpid" ]; then kill -KILL -- "-$tpid" 2>/dev/null; wait "$tpid" 2>/dev/null; fi
   if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; fi
   [ -z "$xlog" ] || rm -f "$xlog"
-  [ -z "$work" ] || [ -n "${OL_KEEP_TMP:-}" ] || rm -rf "$work"
+  # OL_KEEP_TMP keeps the folder of a test that did not pass; a passing one's always goes.
+  if [ -n "$work" ] && { [ -z "${OL_KEEP_TMP:-}" ] || [ -n "$passed" ]; }; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
 # While the temporary files are made, a signal is only noted: an exit between making one and
@@ -91,7 +93,9 @@ case "$mode" in
   *)    echo "run_test.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
 rc=$?
-if [ $rc -ne 0 ]; then
+if [ $rc -eq 0 ]; then
+  passed=1
+else
   if [ -n "${OL_KEEP_TMP:-}" ]; then
     echo "run_test.sh: the working folder stays: $work" >&2
   else

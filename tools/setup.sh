@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for this project and builds it.
-#   tools/setup.sh play    install, build, start the game
+#   tools/setup.sh play    install, build the game alone (no tests), start it
 #   tools/setup.sh test    install, build, run every test (plain build, then ASan + UBSan),
 #                          then each fuzz target for a minute
 #   tools/setup.sh build   install and build only
@@ -28,6 +28,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   xvfb xauth xdotool imagemagick procps
+  # the locale sources a test makes a locale with a comma as decimal mark from
+  locales
   # fonts the data folder is made from and the text tests read
   fonts-dejavu-core fonts-liberation
   # fuzzing (libFuzzer comes with clang's run-time libraries)
@@ -48,9 +50,10 @@ stop_step() {
   # could come before it lets bash's handler go, and be lost): the TERM waits for the group.
   # What still runs 10 s on (a program that ignores TERM) is killed, so that nothing of the
   # step outlives the script. The 10 s are the clock's: on a loaded machine each sleep takes
-  # longer than it asks for.
-  local deadline=$((${EPOCHREALTIME/./} + 10000000)) termed=""
-  while ((${EPOCHREALTIME/./} < deadline)); do
+  # longer than it asks for. The clock in microseconds is its digits alone: bash writes it with
+  # the locale's decimal mark, a comma in many, which arithmetic would take for an operator.
+  local deadline=$((${EPOCHREALTIME//[!0-9]/} + 10000000)) termed=""
+  while ((${EPOCHREALTIME//[!0-9]/} < deadline)); do
     if kill -0 -- "-$step_pid" 2>/dev/null; then
       if [ -z "$termed" ]; then
         kill -TERM -- "-$step_pid" 2>/dev/null || true
@@ -145,10 +148,20 @@ run_step() {  # run_step COMMAND [ARGS...]; the command's status
   return "$status"
 }
 
-build() {  # build DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]
   local dir=$1; shift
   run_step cmake -S "$root" -B "$dir" "$@" >/dev/null
-  run_step cmake --build "$dir" -j "$jobs"
+}
+build() {  # build DIR [cmake options...]
+  configure "$@"
+  run_step cmake --build "$1" -j "$jobs"
+}
+# Playing needs the game and the data folders beside it (shooter depends on rundata), not the
+# tests and benchmarks, which take most of the build. The folder is configured as for build, so
+# that a later build or test goes on from it.
+build_game() {  # build_game DIR
+  configure "$1"
+  run_step cmake --build "$1" -j "$jobs" --target shooter
 }
 
 run_tests() {  # run_tests DIR
@@ -178,7 +191,7 @@ run_tests() {  # run_tests DIR
 
 case "$what" in
   build) build build ;;
-  play)  build build; cd build/bin && exec ./shooter ;;
+  play)  build_game build; cd build/bin && exec ./shooter ;;
   test)
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build

@@ -41,6 +41,52 @@ TEST(RunTestScript, ASignalWhileItMakesItsFilesLeavesNothingBehind) {
     EXPECT_FALSE(olt::FileExists(ran)) << "the test ran after the signal";
 }
 
+struct KeepCase {
+    const char* name;
+    const char* keep;  // OL_KEEP_TMP
+    int status;        // the test's
+    bool wantKept;
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class RunTestKeep : public ::testing::TestWithParam<KeepCase> {};
+
+// OL_KEEP_TMP keeps the working folder of a failing test, with what the test left there, and
+// says where it is; a passing test's folder goes all the same. The X server's log goes always.
+TEST_P(RunTestKeep, KeepsOnlyAFailingTestsFolderWhenAsked) {
+    const KeepCase& c = GetParam();
+    const std::string scratch = Here() + "/scratch";
+    fs::create_directories(scratch);
+    const std::string test = "echo left > evidence; exit " + std::to_string(c.status);
+    const pid_t pid = Spawn({olt::SourceDir() + "/tests/run_test.sh", "unit", "0", "/bin/sh", "-c", test},
+                            {{"TMPDIR", scratch}, {"OL_KEEP_TMP", c.keep}}, Here() + "/run.log", false);
+    ASSERT_GT(pid, 0);
+    const auto status = WaitExit(pid, 60s);
+    if (!status) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ASSERT_TRUE(status.has_value()) << "run_test.sh still runs 60 s on";
+    const std::string said = olt::ReadFile(Here() + "/run.log");
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << Describe(*status) << "; it said:\n" << said;
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(scratch)) left.push_back(entry.path());
+    if (!c.wantKept) {
+        EXPECT_EQ(EntriesOf(scratch), "") << "left behind in TMPDIR; it said:\n" << said;
+        return;
+    }
+    ASSERT_EQ(left.size(), 1u) << "want the test's folder alone in TMPDIR, found:" << EntriesOf(scratch);
+    EXPECT_EQ(olt::ReadFile((left[0] / "evidence").string()), "left\n") << "not the test's folder: " << left[0];
+    EXPECT_NE(said.find("stays: " + left[0].string()), std::string::npos) << "it said:\n" << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunTestKeep,
+                         ::testing::Values(KeepCase{"FailingAndAsked", "1", 1, true},
+                                           KeepCase{"PassingAndAsked", "1", 0, false},
+                                           KeepCase{"FailingNotAsked", "", 1, false}),
+                         [](const ::testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.name); });
+
 struct SecondSignal {
     const char* name;
     int first, second;

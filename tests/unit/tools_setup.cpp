@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,28 @@ using namespace tools_test;
 
 namespace {
 
-// A stand-in for ctest: it records itself, the display it was given, the script's X server (no
-// lock file to read it from: this Xvfb writes none) and a child of its own, then behaves as
-// asked.
-std::string FakeCtest(const std::string& rec, const std::string& onTerm, const std::string& then) {
+// What a fake ctest starts: a child that records each signal that reaches it and ends on it,
+// with a child of its own.
+std::string FakeCtestChild(const std::string& rec) {
     return "#!/bin/bash\n"
-           "rec='" + rec + "'\n" +
-           onTerm + "\n"
+           "rec='" + rec + "'\n"
+           "for s in HUP INT TERM; do trap \"echo $s >> '$rec/child.signals'; exit 0\" $s; done\n"
            "sleep 300 &\n"
-           "echo $! > \"$rec/child.pid\"\n"
+           "echo $$ > \"$rec/child.pid.tmp\" && mv \"$rec/child.pid.tmp\" \"$rec/child.pid\"\n"
+           "wait\n";
+}
+
+// A stand-in for ctest: it starts that child (before it sets how it takes a TERM itself, and
+// waits until the child's traps are set), records itself, the display it was given and the
+// script's X server (no lock file to read it from: this Xvfb writes none), then behaves as
+// asked.
+std::string FakeCtest(const std::string& rec, const std::string& child, const std::string& onTerm,
+                      const std::string& then) {
+    return "#!/bin/bash\n"
+           "rec='" + rec + "'\n"
+           "'" + child + "' &\n"
+           "until [ -e \"$rec/child.pid\" ]; do sleep 0.01; done\n" +
+           onTerm + "\n"
            "echo \"$DISPLAY\" > \"$rec/display\"\n"
            "pgrep -P $PPID -x Xvfb > \"$rec/xvfb.pid\"\n"
            "echo \"$*\" > \"$rec/args\"\n"
@@ -36,16 +50,20 @@ const std::string kSlowSleep = "#!/bin/bash\ncase $1 in 0|0.*) exec /bin/sleep 1
 
 class SetupCheck : public SetupScript {
 protected:
-    // Starts setup.sh check, on terminal when one is given, and waits for the fake ctest.
-    void Start(const std::string& onTerm, const std::string& then, Terminal* terminal = nullptr) {
+    // Starts setup.sh check (with extra environment), on terminal when one is given, and waits
+    // for the fake ctest.
+    void Start(const std::string& onTerm, const std::string& then, Terminal* terminal = nullptr, Env extra = {}) {
         fs::create_directories(Here() + "/builddir");
-        WriteScript(bin_ + "/ctest", FakeCtest(rec_, onTerm, then));
+        const std::string child = Here() + "/fakes/ctest-child";
+        WriteScript(child, FakeCtestChild(rec_));
+        WriteScript(bin_ + "/ctest", FakeCtest(rec_, child, onTerm, then));
         const std::vector<std::string> args{"check", Here() + "/builddir"};
         if (terminal) {
             ASSERT_TRUE(terminal->Ready()) << "no pseudo-terminal";
-            script_ = terminal->Spawn({olt::SourceDir() + "/tools/setup.sh", args[0], args[1]}, SetupEnv());
+            script_ = terminal->Spawn({olt::SourceDir() + "/tools/setup.sh", args[0], args[1]},
+                                      SetupEnv(std::move(extra)));
         } else {
-            StartSetup(args);
+            StartSetup(args, std::move(extra));
         }
         ASSERT_GT(script_, 0);
         int status = 0;
@@ -77,6 +95,8 @@ protected:
             << child_ << (Alive(child_) ? " (alive)" : "");
         EXPECT_TRUE(olt::WaitFor([&] { return !Alive(xvfb_); }, 20s)) << "the X server " << xvfb_ << " runs on";
         ExpectNothingLeftRunning();
+        // bash's own complaints ("setup.sh: line N: ...") mean a step of the script went wrong.
+        EXPECT_EQ(Output().find("setup.sh: line"), std::string::npos) << "the script said:\n" << Output();
     }
 
     pid_t ctest_ = -1, child_ = -1, xvfb_ = -1;
@@ -91,38 +111,71 @@ struct SignalCase {
     const char* then = "wait";
     bool stopped = false;     // the fake ctest is stopped when the signal comes
     bool slowSleep = false;   // each sleep under a second takes a second
+    bool commaLocale = false; // the script's numbers have a comma as decimal mark
 };
+
+// The environment of a private locale, made in the test's folder, whose decimal mark is a comma
+// (German numbers), with messages left in English.
+void CommaLocale(Env& env) {
+    const std::string dir = Here() + "/locale";
+    fs::create_directories(dir);
+    const auto made = olt::RunProcess({"localedef", "-i", "de_DE", "-f", "UTF-8", dir + "/de_DE.UTF-8"}, 120s);
+    ASSERT_EQ(made.exitStatus, 0) << "localedef failed (the locales package gives its sources):\n" << made.output;
+    env = {{"LOCPATH", dir}, {"LC_ALL", ""}, {"LC_NUMERIC", "de_DE.UTF-8"}, {"LC_MESSAGES", "C"}};
+    std::vector<std::string> argv{"env"};
+    for (const auto& [k, v] : env) argv.push_back(k + "=" + v);
+    argv.insert(argv.end(), {"bash", "-c", "printf %s \"$EPOCHREALTIME\""});
+    const auto clock = olt::RunProcess(argv);
+    ASSERT_NE(clock.output.find(','), std::string::npos) << "bash does not write its clock with a comma there: "
+                                                         << clock.output;
+}
 
 class SetupScriptSignal : public SetupCheck, public ::testing::WithParamInterface<SignalCase> {};
 
 // A signal to the script alone (not its group) stops the run at once, however long ctest would
-// still take, and ends ctest, what ctest started and the shared X server. What ignores the
-// TERM is killed 10 s (of the clock, however slow the machine) after it; what takes a while
-// to end after it is let end.
+// still take, and ends ctest, what ctest started and the shared X server: each of them is sent
+// the TERM itself, a chance to clean up. What ignores the TERM is killed 10 s (of the clock,
+// however slow the machine and whatever the locale) after it; what takes a while to end after
+// it is let end.
 TEST_P(SetupScriptSignal, EndsTheRunAtOnce) {
     const SignalCase& c = GetParam();
     if (c.slowSleep) WriteScript(bin_ + "/sleep", kSlowSleep);
-    ASSERT_NO_FATAL_FAILURE(Start(c.onTerm, c.then));
+    Env extra;
+    if (c.commaLocale) {
+        ASSERT_NO_FATAL_FAILURE(CommaLocale(extra));
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(c.onTerm, c.then, nullptr, extra));
     if (c.stopped) {
         ASSERT_TRUE(olt::WaitFor([&] { return State(ctest_) == 'T'; }, 60s)) << "the fake ctest did not stop";
     }
     ASSERT_EQ(kill(script_, c.signal), 0);
     ExpectEndWith(c.wantStatus);
     EXPECT_TRUE(!c.wantTermSeen || olt::FileExists(rec_ + "/term")) << "ctest was never sent a TERM";
+    EXPECT_EQ(olt::ReadFile(rec_ + "/child.signals"), "TERM\n") << "what ctest started was not sent the TERM itself";
 }
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kRecordTerm = "trap 'echo > \"$rec/term\"; exit 143' TERM";
 const std::string kSlowToEnd = "trap 'sleep 2; echo > \"$rec/term\"; exit 143' TERM";
+// What a ctest that ignores TERM does: its child ends on the TERM, and it runs on (a sleep that
+// ignores TERM too) until the KILL.
+const char* const kSleepOn = "sleep 300";
+// A ctest that takes the TERM and runs on, until the KILL.
+const std::string kRunOnAfterTerm = "trap 'echo > \"$rec/term\"' TERM";
+const char* const kRunOn = "while :; do sleep 0.1; done";
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, SetupScriptSignal,
     ::testing::Values(SignalCase{"TermToACtestThatEnds", SIGTERM, kRecordTerm.c_str(), 143, true},
-                      SignalCase{"TermToACtestThatIgnoresTerm", SIGTERM, "trap '' TERM", 143, false},
+                      SignalCase{"TermToACtestThatIgnoresTerm", SIGTERM, "trap '' TERM", 143, false, kSleepOn},
                       SignalCase{"TermToACtestThatIgnoresTermOnASlowMachine", SIGTERM, "trap '' TERM", 143, false,
-                                 "wait", false, true},
+                                 kSleepOn, false, true},
+                      SignalCase{"TermToACtestThatRunsOnAfterTermUnderACommaLocale", SIGTERM,
+                                 kRunOnAfterTerm.c_str(), 143, true, kRunOn, false, false, true},
                       SignalCase{"TermToACtestThatTakesAWhileToEnd", SIGTERM, kSlowToEnd.c_str(), 143, true},
+                      SignalCase{"TermToACtestThatTakesAWhileToEndUnderACommaLocale", SIGTERM, kSlowToEnd.c_str(),
+                                 143, true, "wait", false, false, true},
                       SignalCase{"TermToAStoppedCtest", SIGTERM, kRecordTerm.c_str(), 143, true,
                                  "kill -STOP $$\nwait", true},
                       SignalCase{"Int", SIGINT, kRecordTerm.c_str(), 130, true},
@@ -229,5 +282,40 @@ TEST_F(SetupBuild, ASignalAsAStepStartsEndsItToo) {
     ExpectEndWith(143);
     EXPECT_TRUE(olt::FileExists(rec_ + "/hooked")) << "the signal was never sent as a step started:\n" << Output();
 }
+
+}  // namespace
+
+namespace {
+
+struct BuildCase {
+    const char* command;
+    const char* wantTarget;  // what the build step names after its options; empty for everything
+};
+
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.command; }
+
+class SetupBuildTarget : public SetupScript, public ::testing::WithParamInterface<BuildCase> {};
+
+// play builds the game alone (its data folders come with it), build everything, both in one
+// build folder configured the same way, so that one goes on from the other. The fake cmake
+// fails the build, so that play starts no game.
+TEST_P(SetupBuildTarget, BuildsWhatTheCommandNeeds) {
+    const BuildCase& c = GetParam();
+    WriteScript(bin_ + "/cmake", "#!/bin/sh\necho \"$*\" >> '" + rec_ + "/cmake'\n[ \"$1\" != --build ]\n");
+    StartSetup({c.command});
+    ASSERT_GT(script_, 0);
+    ExpectEndWith(1);
+    const auto calls = olt::ReadLines(rec_ + "/cmake");
+    ASSERT_EQ(calls.size(), 2u) << olt::ReadFile(rec_ + "/cmake");
+    EXPECT_EQ(calls[0], "-S " + olt::SourceDir() + " -B build");
+    const std::string options = "--build build -j ";
+    ASSERT_EQ(calls[1].rfind(options, 0), 0u) << calls[1];
+    const std::string rest = calls[1].substr(options.size());
+    EXPECT_EQ(rest.substr(std::min(rest.find(' '), rest.size())), c.wantTarget) << calls[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SetupBuildTarget,
+                         ::testing::Values(BuildCase{"play", " --target shooter"}, BuildCase{"build", ""}),
+                         [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.command); });
 
 }  // namespace
