@@ -20,6 +20,30 @@
 #include "Signals.h"
 #include "Splash.h"
 
+namespace {
+
+// The one place that decides how the process ends after a stop request: by the signal itself.
+// It is built just before `myLog` (same priority, earlier in this file) and so destroyed just
+// after it, when the program's exit-time handlers and every static destructor have run and
+// the log's closing line is written; that holds for a return from the main function and for
+// every exit() alike, the early ones for a sprite or a font that did not load included.
+// What the signal skips is only what was registered before the program's statics were built
+// and would have run after this at a normal exit, none of which the program needs: the C++
+// library's stream flush (its streams write through stdio, which endByStopSignal flushes),
+// the shared libraries' destructors (memory and the closed X connection, which the kernel
+// takes back with the process) and the sanitizers' leak check (endByStopSignal makes it
+// first, and it ends the process itself when it finds a leak).
+struct EndByStopSignal {
+    EndByStopSignal() = default;
+    EndByStopSignal(const EndByStopSignal&) = delete;
+    EndByStopSignal& operator=(const EndByStopSignal&) = delete;
+    ~EndByStopSignal() { endByStopSignal(); }
+};
+
+const EndByStopSignal endAfterTheLog OL_INIT_GAME_LOG;
+
+}  // namespace
+
 Logger myLog OL_INIT_GAME_LOG;
 std::atomic<int> speedCounter{0};
 
@@ -127,10 +151,9 @@ int gameMain() {
         // The first opening builds the game object: sprites and HUD font, or an exit.
         SplashScreen splash;
         while (!stopRequested() && splash.showSplash()) play();
-        // From here on a stop signal waits, and is dropped when the process ends: the handlers
-        // that Allegro puts back at its shut-down would end the process before the log closes.
-        holdStopSignals();
         myLog.log("exiting main");
     }
-    return exitStatusAfterStop(0);
+    // A stop signal that comes from here on is noted like any other: Allegro's shut-down puts
+    // the program's own handlers back. Whether one came is decided after the log has closed.
+    return 0;
 }
