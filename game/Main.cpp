@@ -28,11 +28,11 @@ namespace {
 // the log's closing line is written; that holds for a return from the main function and for
 // every exit() alike, the early ones for a sprite or a font that did not load included.
 // What the signal skips is only what was registered before the program's statics were built
-// and would have run after this at a normal exit, none of which the program needs: the C++
-// library's stream flush (its streams write through stdio, which endByStopSignal flushes),
-// the shared libraries' destructors (memory and the closed X connection, which the kernel
-// takes back with the process) and the sanitizers' leak check (endByStopSignal makes it
-// first, and it ends the process itself when it finds a leak).
+// and would run after this at a normal exit, none of which the program needs: the flush of
+// stdio, through which the C++ standard streams write too (endByStopSignal flushes it
+// itself); the shared libraries' destructors, which release only the process's own memory and
+// state, gone with it anyway; and the sanitizers' leak check, which endByStopSignal makes
+// first (a leak found ends the process there, as a failure).
 struct EndByStopSignal {
     EndByStopSignal() = default;
     EndByStopSignal(const EndByStopSignal&) = delete;

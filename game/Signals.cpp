@@ -70,10 +70,10 @@ void endByStopSignal() {
     __lsan_do_leak_check();
 #endif
     std::fflush(nullptr);
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);

@@ -12,10 +12,10 @@ void letStopSignalsThrough();
 // Puts the program's own handlers on the three signals, replacing whatever was there.
 void catchStopSignals();
 
-// Whether a stop was requested, and by which signal (0 when none): the one whose handler ran
-// first, later ones leave it as it is. That is not always the one sent first: of signals
-// pending at the same moment the kernel hands over the lowest number first (HUP 1, INT 2,
-// TERM 15), so a TERM and an INT sent back to back are often noted as the INT.
+// Whether a stop was requested, and by which signal (0 when none): the first one noted, which
+// later ones leave as it is. That is not always the one sent first: of signals pending at the
+// same moment the kernel hands over the lowest number first (HUP 1, INT 2, TERM 15), so a TERM
+// and an INT sent back to back are often noted as the INT.
 bool stopRequested();
 int stopSignal();
 
