@@ -20,6 +20,30 @@
 #include "Signals.h"
 #include "Splash.h"
 
+namespace {
+
+// The one place that decides how the process ends after a stop request: by the signal itself.
+// It is built just before `myLog` (same priority, earlier in this file) and so destroyed just
+// after it, when the program's exit-time handlers and every static destructor have run and
+// the log's closing line is written; that holds for a return from the main function and for
+// every exit() alike, the early ones for a sprite or a font that did not load included.
+// What the signal skips is only what was registered before the program's statics were built
+// and would run after this at a normal exit, none of which the program needs: the flush of
+// stdio, through which the C++ standard streams write too (endByStopSignal flushes it
+// itself); the shared libraries' destructors, which release only the process's own memory and
+// state, gone with it anyway; and the sanitizers' leak check, which endByStopSignal makes
+// first (a leak found ends the process there, as a failure).
+struct EndByStopSignal {
+    EndByStopSignal() = default;
+    EndByStopSignal(const EndByStopSignal&) = delete;
+    EndByStopSignal& operator=(const EndByStopSignal&) = delete;
+    ~EndByStopSignal() { endByStopSignal(); }
+};
+
+const EndByStopSignal endAfterTheLog OL_INIT_GAME_LOG;
+
+}  // namespace
+
 Logger myLog OL_INIT_GAME_LOG;
 std::atomic<int> speedCounter{0};
 
@@ -127,10 +151,9 @@ int gameMain() {
         // The first opening builds the game object: sprites and HUD font, or an exit.
         SplashScreen splash;
         while (!stopRequested() && splash.showSplash()) play();
-        // From here on a stop signal waits, and is dropped when the process ends: the handlers
-        // that Allegro puts back at its shut-down would end the process before the log closes.
-        holdStopSignals();
         myLog.log("exiting main");
     }
-    return exitStatusAfterStop(0);
+    // A stop signal that comes from here on is noted like any other: Allegro's shut-down puts
+    // the program's own handlers back. Whether one came is decided after the log has closed.
+    return 0;
 }

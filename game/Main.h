@@ -88,6 +88,6 @@ public:
     void present() override;
 };
 
-// The program's main function; returns the process's exit status (128 + the signal after a
-// stop request).
+// The program's main function; returns the process's exit status. After a stop request the
+// process then ends by the signal instead, once its shut-down is complete.
 int gameMain();

@@ -170,15 +170,15 @@ done
 x mouseup 1
 play=$(busiest "$work"/play-*.png)
 
-# TERM ends the game as a logout would: through its normal shut-down, with status 143 and its
-# log closed.
+# TERM ends the game as a logout would: through its normal shut-down, its log closed, and then by
+# the TERM itself, which the shell shows as 143 (128 + 15).
 kill -TERM "$game_pid"
 for _ in $(seq 50); do running || break; sleep 0.1; done
 running && fail "the game still runs 5 s after TERM"
 status=0
 wait "$game_pid" || status=$?
 game_pid=""
-[ "$status" -eq 143 ] || fail "the game ended with status $status on TERM, not 143"
+[ "$status" -eq 143 ] || fail "the game ended with status $status on TERM, not by it (143)"
 tail -n 1 "$work/log.txt" | grep -q '^Log successfully closed on ' || fail "the game's log was not closed:
 $(cat "$work/log.txt")"
 

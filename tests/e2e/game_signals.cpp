@@ -1,13 +1,12 @@
 // TERM, INT and HUP end the game cleanly wherever it stands: the title, a run, the quit dialog,
-// the name-entry form. The game is gone soon after, with status 128 + the signal, both logs
-// closed by their last lines and "score.dat" whole; the score is never offered.
+// the name-entry form. The game goes through its whole shut-down, both logs closed by their last
+// lines and "score.dat" whole, the score never offered, and then ends by the signal itself.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -21,12 +20,6 @@ using e2e::LogHas;
 using olt::GameProcess;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // A table that any run beats, its score of 0 included: a run that ended would offer the form.
 const std::string kTable = "p -10\nq -20\nr -30\ns -40\nt -50\n";
@@ -56,13 +49,6 @@ void DriveTo(Stage stage) {
     ASSERT_TRUE(e2e::AnswerYes()) << olt::ReadFile("log.txt");
     ASSERT_TRUE(LogHas("] Entering HSForm\n")) << olt::ReadFile("log.txt");
     ASSERT_TRUE(olt::WaitFor(e2e::FormShows, e2e::kPatience));
-}
-
-// log.txt ends with its whole closing line.
-bool LogClosed() {
-    const std::string log = olt::ReadFile("log.txt");
-    const std::size_t closing = log.rfind("\nLog successfully closed on ");
-    return closing != std::string::npos && log.back() == '\n';
 }
 
 // What every clean end leaves: both logs closed by their own last lines, the table as it was.
@@ -111,27 +97,14 @@ TEST_P(GameSignals, EndsCleanly) {
         ASSERT_NO_FATAL_FAILURE(DriveTo(c.stage));
     }
     ASSERT_TRUE(game.Signal(c.signal));
-    const auto sent = std::chrono::steady_clock::now();
-    // A second signal during the shut-down must not cut it short: in those cases a TERM goes
-    // at every poll below, until the process is gone.
-    const auto poll = [&](const std::function<bool()>& done, std::chrono::milliseconds within) {
-        return olt::WaitFor([&] {
-            if (c.more) game.Signal(SIGTERM);
-            return done();
-        }, within, std::chrono::milliseconds(2));
-    };
-    // The game's own end, within 3 s: every exit-time handler and static destructor has run,
-    // the log's closing line last of all.
-    EXPECT_TRUE(poll(LogClosed, std::chrono::seconds(3))) << "not ended 3 s after the signal\n"
-                                                          << olt::ReadFile("log.txt");
-    EXPECT_TRUE(poll([&] { return !game.Running(); }, e2e::kPatience)) << "hung after the signal";
-    // Under the sanitizers their leak check follows the game's own end as the process exits,
-    // and took over a second on a loaded machine: there the log's closing line stands for the
-    // end. Without them the process itself is gone within the 3 s.
-    if (!kSanitized) {
-        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3)) << "still there 3 s after the signal";
-    }
-    EXPECT_EQ(game.Wait(std::chrono::milliseconds(0)), 128 + c.signal);
+    // A second signal during the shut-down must neither cut it short nor change the end: in
+    // those cases a TERM goes at every poll below, until the process is gone.
+    const bool ended = olt::WaitFor([&] {
+        if (c.more) game.Signal(SIGTERM);
+        return !game.Running();
+    }, e2e::kPatience, std::chrono::milliseconds(2));
+    ASSERT_TRUE(ended) << "hung after the signal\n" << olt::ReadFile("log.txt");
+    EXPECT_EQ(game.EndSignal(), c.signal) << game.Ending();
     ExpectCleanEnd();
     EXPECT_FALSE(LogHas("] Entering HSForm\n", c.stage == Stage::Form ? 2 : 1)) << "the score must not be offered";
 }
@@ -179,10 +152,29 @@ TEST_P(TermAtARandomMoment, NeverAnAbortNeverAHang) {
     ASSERT_TRUE(game.Signal(SIGTERM));
     if (key != nullptr) olt::RunProcess({"xdotool", "keyup", key});
     // Generous: a hang, not a slow end, is what fails here.
-    const int status = game.Wait(std::chrono::seconds(30));
+    game.Wait(e2e::kPatience);
     ASSERT_FALSE(game.Running()) << "hung after TERM\n" << olt::ReadFile("log.txt");
-    EXPECT_EQ(status, 143) << "-1: ended by a signal (an abort)\n" << olt::ReadFile("log.txt");
+    EXPECT_EQ(game.EndSignal(), SIGTERM) << game.Ending() << "\n" << olt::ReadFile("log.txt");
     ExpectCleanEnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(TwentyMoments, TermAtARandomMoment, ::testing::Range(0, 20));
+
+// A Ctrl-C in a terminal sends INT to the whole foreground job, here a script that runs the game
+// and then goes on. A shell that gets the INT while it waits for the game stops the script only
+// when the game was ended by the INT: a game that merely exits with 130 lets it go on (and a
+// loop around the game could then never be stopped with Ctrl-C).
+TEST(GameSignalsInAScript, CtrlCStopsTheScriptAroundTheGame) {
+    olt::WriteFile("score.dat", kTable);
+    GameProcess script({"bash", "-c", "\"$0\"; echo > went-on", olt::BinDir() + "/shooter"},
+                       GameProcess::Group::Own);
+    ASSERT_TRUE(script.WaitForWindow());
+    ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
+    ASSERT_NO_FATAL_FAILURE(DriveTo(Stage::Play));
+    ASSERT_TRUE(script.Signal(SIGINT));
+    script.Wait(e2e::kPatience);
+    ASSERT_FALSE(script.Running()) << "hung after INT\n" << olt::ReadFile("log.txt");
+    EXPECT_FALSE(olt::FileExists("went-on")) << "the script went on after the game";
+    EXPECT_EQ(script.EndSignal(), SIGINT) << "the script " << script.Ending();
+    ExpectCleanEnd();
+}

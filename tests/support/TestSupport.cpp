@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -198,22 +200,52 @@ std::vector<FeedbackPrimitive> CaptureFeedback(const std::function<void()>& draw
 
 // ---- the game under its own display -------------------------------------------------------
 
-GameProcess::GameProcess(const std::string& exe) {
+GameProcess::GameProcess(const std::string& exe) : GameProcess(std::vector<std::string>{exe}, Group::Shared) {}
+
+GameProcess::GameProcess(const std::vector<std::string>& argv, Group group) : group_(group) {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        if (group_ == Group::Own) setpgid(0, 0);
+        execvp(args[0], args.data());
         _exit(127);
+    }
+    if (pid_ > 0 && group_ == Group::Own) {
+        // Set on both sides, so that the group stands before either goes on.
+        setpgid(pid_, pid_);
+        // A member that outlives its parent (the game after its shell) comes back to this
+        // process to be reaped, so the end of the group can be seen.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
     }
 }
 
 GameProcess::~GameProcess() {
-    if (!Signal(SIGTERM)) return;
-    const int status = Wait(std::chrono::seconds(30));
-    if (Running()) {
-        ADD_FAILURE() << "the game did not end on TERM";
-        Kill();
-    } else {
-        EXPECT_EQ(status, 128 + SIGTERM) << "the game's end on TERM";
+    if (Signal(SIGTERM)) {
+        Wait(std::chrono::seconds(30));
+        if (Running()) {
+            ADD_FAILURE() << "the game did not end on TERM";
+            Kill();
+        } else {
+            EXPECT_EQ(EndSignal(), SIGTERM) << "the game's end on TERM: " << Ending();
+        }
+    }
+    if (group_ == Group::Own && pid_ > 0) {
+        // The leader may be gone while others of its group (the game under a shell) still run;
+        // they got the TERM too, or get it now, and leave no process behind the test.
+        kill(-pid_, SIGTERM);
+        const auto gone = [this] {
+            while (waitpid(-pid_, nullptr, WNOHANG) > 0) {
+            }
+            return kill(-pid_, 0) != 0;
+        };
+        if (!WaitFor(gone, std::chrono::seconds(30), std::chrono::milliseconds(20))) {
+            ADD_FAILURE() << "the game's process group did not end on TERM";
+            kill(-pid_, SIGKILL);
+            while (waitpid(-pid_, nullptr, 0) > 0) {
+            }
+        }
     }
 }
 
@@ -222,11 +254,16 @@ bool GameProcess::Running() {
     int status = 0;
     pid_t w = waitpid(pid_, &status, WNOHANG);
     if (w == pid_) {
-        reaped_ = true;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        Reaped(status);
         return false;
     }
     return true;
+}
+
+void GameProcess::Reaped(int status) {
+    reaped_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 int GameProcess::Wait(std::chrono::milliseconds timeout) {
@@ -234,17 +271,22 @@ int GameProcess::Wait(std::chrono::milliseconds timeout) {
     return status_;
 }
 
+std::string GameProcess::Ending() const {
+    if (!reaped_) return "still running";
+    if (signal_ != 0) return "ended by signal " + std::to_string(signal_) + " (" + strsignal(signal_) + ")";
+    return "exited with status " + std::to_string(status_);
+}
+
 void GameProcess::Kill() {
     if (pid_ > 0 && !reaped_) {
-        kill(pid_, SIGKILL);
+        kill(group_ == Group::Own ? -pid_ : pid_, SIGKILL);
         int status = 0;
         waitpid(pid_, &status, 0);
-        reaped_ = true;
-        status_ = -1;
+        Reaped(status);
     }
 }
 
-bool GameProcess::Signal(int sig) { return Running() && kill(pid_, sig) == 0; }
+bool GameProcess::Signal(int sig) { return Running() && kill(group_ == Group::Own ? -pid_ : pid_, sig) == 0; }
 
 bool GameProcess::WaitForWindow(std::chrono::milliseconds timeout) {
     // Allegro also makes an unmapped helper window; --onlyvisible skips it.

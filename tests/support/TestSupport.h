@@ -69,19 +69,31 @@ std::vector<FeedbackPrimitive> CaptureFeedback(const std::function<void()>& draw
                                                std::size_t room = std::size_t(1) << 23);
 
 // The game binary running under this process's X display, in the working directory. One still
-// running when the object goes is stopped with TERM and must end cleanly (status 143).
+// running when the object goes is stopped with TERM and must end cleanly, by the TERM itself.
 class GameProcess {
 public:
+    // Shared: the test's own process group. Own: a group of its own, as a terminal gives its
+    // foreground job; Signal and the final TERM then go to the whole group.
+    enum class Group : std::uint8_t { Shared, Own };
+
     explicit GameProcess(const std::string& exe = BinDir() + "/shooter");
+    // Runs argv (found on PATH), e.g. a shell that starts the game.
+    GameProcess(const std::vector<std::string>& argv, Group group);
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
 
     bool Running();
-    // Waits for the process to end; returns its exit status (-1 on signal or time-out).
+    // Waits for the process to end; returns its exit status, or -1 when a signal ended it (see
+    // EndSignal) or it still runs after the time-out.
     int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // The signal that ended the process; 0 while it runs and when it exited.
+    int EndSignal() const { return signal_; }
+    // How it ended, for failure messages: "exited with status 0", "ended by signal 15
+    // (Terminated)" or "still running".
+    std::string Ending() const;
     void Kill();
-    // Sends sig to the game while it runs; false when it has ended.
+    // Sends sig to the game (or its group) while it runs; false when it has ended.
     bool Signal(int sig);
     pid_t Pid() const { return pid_; }
 
@@ -101,8 +113,12 @@ public:
                                 std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 private:
+    void Reaped(int waitStatus);
+
     pid_t pid_ = -1;
+    Group group_ = Group::Shared;
     int status_ = -1;
+    int signal_ = 0;
     bool reaped_ = false;
     std::string window_;
 };

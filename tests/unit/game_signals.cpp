@@ -7,9 +7,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 
+#include "Main.h"
 #include "Signals.h"
 #include "StopMidLoop.h"
 #include "TestSupport.h"
@@ -22,30 +27,37 @@ char ThreadState(pid_t tid) { return olt::StateIn("/proc/self/task/" + std::to_s
 }  // namespace
 
 TEST(StopSignals, EachIsNotedAndTheProcessGoesOn) {
-    const struct {
-        int signal;
-        int status;
-    } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
     catchStopSignals();
-    for (const auto& c : cases) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         olt::StopCleared cleared;
         EXPECT_FALSE(stopRequested());
-        EXPECT_EQ(exitStatusAfterStop(0), 0);
-        ASSERT_EQ(raise(c.signal), 0);
-        EXPECT_TRUE(stopRequested()) << c.signal;
-        EXPECT_EQ(stopSignal(), c.signal);
-        EXPECT_EQ(exitStatusAfterStop(0), c.status);
+        EXPECT_EQ(stopSignal(), 0);
+        ASSERT_EQ(raise(signal), 0);
+        EXPECT_TRUE(stopRequested()) << signal;
+        EXPECT_EQ(stopSignal(), signal);
     }
 }
 
-TEST(StopSignals, TheFirstSignalGivesTheStatus) {
+TEST(StopSignals, TheFirstNotedStays) {
     olt::StopCleared cleared;
     catchStopSignals();
     ASSERT_EQ(raise(SIGINT), 0);
     ASSERT_EQ(raise(SIGTERM), 0);
     ASSERT_EQ(raise(SIGHUP), 0);
     EXPECT_EQ(stopSignal(), SIGINT);
-    EXPECT_EQ(exitStatusAfterStop(0), 130);
+}
+
+// Sent while held, the three are pending at the same moment: the lowest number is handed over
+// first, whatever the order they were sent in.
+TEST(StopSignals, OfSignalsPendingTogetherTheLowestIsNoted) {
+    olt::StopCleared cleared;
+    catchStopSignals();
+    holdStopSignals();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    ASSERT_EQ(raise(SIGINT), 0);
+    ASSERT_EQ(raise(SIGHUP), 0);
+    letStopSignalsThrough();
+    EXPECT_EQ(stopSignal(), SIGHUP);
 }
 
 TEST(StopSignals, AHeldSignalWaitsUntilLetThrough) {
@@ -88,4 +100,80 @@ TEST(StopSignals, ACallUnderWayGoesOn) {
     EXPECT_EQ(n, 1) << "errno " << error;
     EXPECT_EQ(got, 'x');
     EXPECT_EQ(stopSignal(), SIGTERM);
+}
+
+namespace {
+
+// How the process is to end, and how it did: a forked child sets the stop up and then ends.
+struct EndCase {
+    const char* name;
+    std::function<void()> before;  // in the child: what happened before the end
+    int signal;                    // the signal that must end it; 0: it exits with status 7
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class EndAfterAStop : public ::testing::TestWithParam<EndCase> {};
+
+}  // namespace
+
+// The end itself: by the signal, with what was written to standard output before it kept.
+TEST_P(EndAfterAStop, EndsByTheNotedSignal) {
+    const EndCase& c = GetParam();
+    const olt::ProcessResult r = olt::RunInChild([&] {
+        catchStopSignals();
+        c.before();
+        std::printf("written before the end");
+        endByStopSignal();
+        std::printf(", and after it");
+        std::fflush(stdout);
+        _exit(7);
+    });
+    ASSERT_FALSE(r.timedOut);
+    if (c.signal == 0) {
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exitStatus, 7);
+        EXPECT_EQ(r.output, "written before the end, and after it");
+    } else {
+        EXPECT_EQ(r.signal, c.signal) << "exit status " << r.exitStatus;
+        EXPECT_EQ(r.output, "written before the end");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, EndAfterAStop,
+    ::testing::Values(EndCase{"Term", [] { raise(SIGTERM); }, SIGTERM},
+                      EndCase{"Int", [] { raise(SIGINT); }, SIGINT},
+                      EndCase{"Hup", [] { raise(SIGHUP); }, SIGHUP},
+                      EndCase{"IntThenTerm", [] { raise(SIGINT); raise(SIGTERM); }, SIGINT},
+                      // Noted, and then held (as the whole shut-down once held them).
+                      EndCase{"TermNotedThenHeld", [] { raise(SIGTERM); holdStopSignals(); }, SIGTERM},
+                      // Still held when the end comes (a set-up that gave up early).
+                      EndCase{"IntStillHeld", [] { holdStopSignals(); raise(SIGINT); }, SIGINT},
+                      EndCase{"NoStop", [] {}, 0}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// The program's own end: at exit(), whatever its status (the early exits for a sprite that did
+// not load give -1), after every static destructor, the log's closing line included.
+TEST(StopSignals, TheProgramEndsByTheSignalAfterItsLogCloses) {
+    const struct {
+        int signal;
+        int status;
+    } cases[] = {{SIGTERM, 0}, {SIGINT, -1}, {SIGHUP, 1}};
+    for (const auto& c : cases) {
+        const olt::ProcessResult r = olt::RunInChild([&] {
+            myLog.open("log.txt");
+            catchStopSignals();
+            raise(c.signal);
+            myLog.log("the stop was noted");
+            std::exit(c.status);
+        });
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.signal, c.signal) << "exit status " << r.exitStatus;
+        const std::string log = olt::ReadFile("log.txt");
+        const std::size_t closing = log.rfind("\n\nLog successfully closed on ");
+        ASSERT_NE(closing, std::string::npos) << log;
+        EXPECT_EQ(log.find('\n', closing + 2), log.size() - 1) << "the closing line must be whole and last\n" << log;
+        EXPECT_LT(log.find("] the stop was noted\n"), closing) << log;
+    }
 }
