@@ -256,8 +256,9 @@ int rewrite(int fd, std::string_view text) {
         fsync(fd);
         return error;
     }
-    // Cut only now: until then the new content stands whole before the old tail, and a reader
-    // stops where the new content ends. A cut that fails leaves just that, which reads the same.
+    // Cut only now: from the write's return the new content stands whole before the old tail,
+    // and a reader that stops where the new content ends (the table's fifth line end) reads it
+    // whole. A cut that fails leaves just that, which reads the same.
     if (static_cast<off_t>(text.size()) < st.st_size) (void)ftruncate(fd, static_cast<off_t>(text.size()));
     return fsync(fd) == 0 ? 0 : errno;
 }
