@@ -12,7 +12,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace filereplace {
 
@@ -22,32 +25,98 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string followLinks(const std::string& path) {
-    std::string at = path;
-    // As many hops as the kernel itself follows; a longer chain is left to fail with ELOOP when
-    // it is opened.
-    for (int hop = 0; hop < 40; ++hop) {
-        char target[PATH_MAX];
-        const ssize_t n = readlink(at.c_str(), target, sizeof target);
-        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) break;
-        const std::string next(target, static_cast<std::size_t>(n));
-        at = next[0] == '/' ? next : folderOf(at) + "/" + next;
+namespace {
+
+// Names of path, first to last; empty ones and "." dropped.
+std::vector<std::string> namesOf(const std::string& path) {
+    std::vector<std::string> names;
+    std::size_t from = 0;
+    while (from <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', from), path.size());
+        std::string name = path.substr(from, slash - from);
+        if (!name.empty() && name != ".") names.push_back(std::move(name));
+        from = slash + 1;
     }
-    return at;
+    return names;
 }
 
-bool writeAll(int fd, std::string_view text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
+std::string joined(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder == "/" ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+Resolved resolveLinks(const std::string& path) {
+    // What is left to walk, its next name last; and the part walked, which holds no link.
+    std::vector<std::string> left = namesOf(path);
+    std::reverse(left.begin(), left.end());
+    std::string walked = !path.empty() && path[0] == '/' ? "/" : "";
+    // As many hops as the kernel itself follows.
+    int hops = 0;
+    while (!left.empty()) {
+        const std::string at = joined(walked, left.back());
+        left.pop_back();
+        struct stat link {};
+        // A name that is missing, or no link, is walked as it is: the open that follows tells
+        // what it is, and a missing last name is a first file.
+        if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            walked = at;
+            continue;
         }
+        struct stat folder {};
+        if (stat(walked.empty() ? "." : walked.c_str(), &folder) != 0) return Resolved{{}, {}, errno};
+        if (link.st_uid != geteuid() && link.st_uid != folder.st_uid) return Resolved{{}, at, 0};
+        if (++hops > 40) return Resolved{{}, {}, ELOOP};
+        char target[PATH_MAX];
+        const ssize_t n = readlink(at.c_str(), target, sizeof target);
+        if (n < 0) return Resolved{{}, {}, errno};
+        if (static_cast<std::size_t>(n) >= sizeof target) return Resolved{{}, {}, ENAMETOOLONG};
+        const std::string next(target, static_cast<std::size_t>(n));
+        if (!next.empty() && next[0] == '/') walked = "/";
+        std::vector<std::string> names = namesOf(next);
+        left.insert(left.end(), names.rbegin(), names.rend());
+    }
+    return Resolved{walked.empty() ? std::string(".") : walked, {}, 0};
+}
+
+int writeAt(int fd, std::string_view text, off_t at, std::size_t& written) {
+    written = 0;
+    while (written < text.size()) {
+        const char* const from = text.data() + written;
+        const std::size_t size = text.size() - written;
+        const ssize_t n = at < 0 ? write(fd, from, size) : pwrite(fd, from, size, at + static_cast<off_t>(written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0 ? EIO : errno;
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+ssize_t readAt(int fd, char* into, std::size_t size, off_t at) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd, into + done, size - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    return static_cast<ssize_t>(done);
+}
+
+int copyAll(int from, int to) {
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = readAt(from, buffer, sizeof buffer, at);
+        if (n < 0) return errno;
+        std::size_t written = 0;
+        if (const int error = writeAt(to, std::string_view(buffer, static_cast<std::size_t>(n)), -1, written)) {
+            return error;
+        }
+        if (static_cast<std::size_t>(n) < sizeof buffer) return 0;
+        at += n;
+    }
 }
 
 namespace {
@@ -139,31 +208,6 @@ int makeLike(int fd, const Predecessor& like, Likeness likeness) {
     return keepAcl(fd, like.accessAcl);
 }
 
-// pwrite until all of text stands at offset 0; written counts what did. 0, or the errno.
-int writeFromStart(int fd, std::string_view text, std::size_t& written) {
-    written = 0;
-    while (written < text.size()) {
-        const ssize_t n = pwrite(fd, text.data() + written, text.size() - written, static_cast<off_t>(written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n == 0 ? EIO : errno;
-        written += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-// Reads up to size bytes from offset 0; the count read, or -1 with errno set.
-ssize_t readFromStart(int fd, char* into, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pread(fd, into + done, size - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
 }  // namespace
 
 Outcome replace(const std::string& path, const std::function<bool(int fd)>& fill, const Predecessor* like,
@@ -201,21 +245,65 @@ int rewrite(int fd, std::string_view text) {
     if (fstat(fd, &st) != 0) return errno;
     // What the write may cover, to be put back should it fail.
     std::string old(text.size(), '\0');
-    const ssize_t have = readFromStart(fd, old.data(), old.size());
+    const ssize_t have = readAt(fd, old.data(), old.size(), 0);
     if (have < 0) return errno;
     old.resize(static_cast<std::size_t>(have));
     std::size_t written = 0;
-    if (const int error = writeFromStart(fd, text, written)) {
+    if (const int error = writeAt(fd, text, 0, written)) {
         std::size_t restored = 0;
-        (void)writeFromStart(fd, std::string_view(old).substr(0, std::min(written, old.size())), restored);
+        (void)writeAt(fd, std::string_view(old).substr(0, std::min(written, old.size())), 0, restored);
         if (static_cast<off_t>(written) > st.st_size) (void)ftruncate(fd, st.st_size);
         fsync(fd);
         return error;
     }
-    // Cut only now: until then the new content stands whole before the old tail, and a reader
-    // stops where the new content ends. A cut that fails leaves just that, which reads the same.
+    // Cut only now: from the write's return the new content stands whole before the old tail,
+    // and a reader that stops where the new content ends (the table's fifth line end) reads it
+    // whole. A cut that fails leaves just that, which reads the same.
     if (static_cast<off_t>(text.size()) < st.st_size) (void)ftruncate(fd, static_cast<off_t>(text.size()));
     return fsync(fd) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// A descriptor closed when it goes.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+Stored store(const std::string& path, std::string_view text, InPlace inPlace) {
+    // Missing is fine: a first file.
+    const OpenFile file(open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.fd() < 0 && errno != ENOENT) return Stored{errno, false, false};
+    std::optional<Predecessor> old;
+    if (file.fd() >= 0) {
+        if (const int error = describe(file.fd(), old.emplace())) return Stored{error, false, false};
+        if (!S_ISREG(old->st.st_mode)) return Stored{0, true, false};
+    }
+    const Outcome replaced = replace(
+        path,
+        [text](int fd) {
+            std::size_t written = 0;
+            errno = writeAt(fd, text, -1, written);
+            return errno == 0;
+        },
+        old ? &*old : nullptr, Likeness::Exactly);
+    if (!replaced.inPlaceInstead || !old) return Stored{replaced.error, false, false};
+    // Where no new file can stand in for it exactly, the file itself takes the new bytes:
+    // whoever shares it keeps it, and a small file is written in one go.
+    if (inPlace == InPlace::Refused) return Stored{replaced.error, false, true};
+    return Stored{rewrite(file.fd(), text), false, false};
 }
 
 FolderLock::FolderLock(const std::string& folder, std::chrono::milliseconds patience) {

@@ -2,11 +2,16 @@
 // Replacing a small file whole, so that at every moment (a failed write, a crash, a power cut,
 // another process saving the same file) its name stands for either the old file or the new one,
 // never for less; and, where a new file could not stand in for the old one exactly, rewriting
-// the old one in place in an order that never leaves less than a whole file to a reader that
-// stops where the new content ends.
+// the old one in place. A rewrite leaves the whole new content (followed by old bytes until the
+// cut) once its write has returned, and after a failed write the old content; but while the
+// write itself runs, a reader can find the new bytes cut at the old length, for the kernel puts
+// them in place before the file grows. A reader that must see a whole file either takes the
+// writers' lock or checks that the content it read ends where a whole one does.
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,10 +22,22 @@ namespace filereplace {
 // The folder part of a path ("." for a bare name).
 std::string folderOf(const std::string& path);
 
-// The file that path names once its symbolic links are followed (path itself when it is no
-// link). The result need not exist: a dangling link yields the name it points at. Relative
-// links stay relative to the link's own folder, so no folder above the working one is needed.
-std::string followLinks(const std::string& path);
+// Where path leads, its symbolic links followed one hop at a time, at every name along the way.
+// A link is followed only when it belongs to the effective user or to the owner of the folder
+// that holds it: the kernel's rule for links in sticky folders, here in every folder and for
+// root too, since a folder that several players may write need not be sticky, and a link that
+// another of them planted must not send a file of this player's where the planter wants it.
+struct Resolved {
+    // The path with no link left in it; its last name need not exist (a first file behind a
+    // link). Relative links stay relative to their own folder, so no folder above the working
+    // one is needed. Empty when the resolution stopped.
+    std::string path;
+    // The link that was not followed, as reached from path; empty when none was refused.
+    std::string refusedLink;
+    // 0, or the errno of a step that failed (ELOOP past 40 links).
+    int error = 0;
+};
+Resolved resolveLinks(const std::string& path);
 
 // What a new file takes over from the file it succeeds: permission bits, owner and group, and
 // the access ACL, which holds rights the bits cannot (a player named in it, a mask that keeps
@@ -62,12 +79,41 @@ Outcome replace(const std::string& path, const std::function<bool(int fd)>& fill
 
 // Writes text over the open file fd from its start, then cuts the file to text's length and
 // forces it to the disk. Between the write and the cut the file holds the whole of text
-// followed by old bytes. A write that fails puts back the old bytes it overwrote. 0, or the
-// errno of the step that failed.
+// followed by old bytes (during the write, see above). A write that fails puts back the old
+// bytes it overwrote. 0, or the errno of the step that failed.
 int rewrite(int fd, std::string_view text);
 
-// Writes all of text to fd; false (errno set) when it cannot.
-bool writeAll(int fd, std::string_view text);
+// Whether a file that no new file can stand in for may be rewritten in place.
+enum class InPlace : std::uint8_t { Allowed, Refused };
+
+struct Stored {
+    // 0 when path holds text; else the errno of the step that failed, path untouched.
+    int error = 0;
+    // path names something other than a regular file, which is left as it is.
+    bool notRegular = false;
+    // Only a rewrite in place was left, and it was refused: nothing was written.
+    bool inPlaceRefused = false;
+};
+
+// Puts text in the file at path (a link at its last name is not followed), which keeps its
+// owner, group, bits, ACL and every name: through replace with Likeness::Exactly where a new
+// file can stand in for it, else by rewrite where inPlace allows it. A missing file is made as a
+// first one. Opened for writing first, which asks the effective user whether the file may be
+// written at all: one that may not stays as it is, however its folder would let a new file
+// take its place.
+Stored store(const std::string& path, std::string_view text, InPlace inPlace);
+
+// Reads from offset at until size bytes are in, or the file ends; the count read, or -1 with
+// errno set.
+ssize_t readAt(int fd, char* into, std::size_t size, off_t at);
+
+// Writes all of text at offset at (pwrite), or at the file's own position when at is negative
+// (write); written counts the bytes that went in. 0, or the errno of the write that failed.
+int writeAt(int fd, std::string_view text, off_t at, std::size_t& written);
+
+// Copies every byte of the open file from, read from its start whatever its position, to to.
+// 0, or the errno of the step that failed.
+int copyAll(int from, int to);
 
 // An exclusive advisory lock (flock) on a folder, held until the object goes. The folder is
 // opened read-only, which works where the process may not write it. Every process that

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <chrono>
-#include <optional>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -83,6 +83,19 @@ bool readLong(std::FILE* file, long& value) {
     return true;
 }
 
+// A line end right after an entry's score: "\n" or "\r\n". Consumes it (or what was read of it),
+// which the next read would skip as white space anyway.
+bool lineEndsHere(std::FILE* file) {
+    int c = std::getc(file);
+    if (c == '\r') {
+        c = std::getc(file);
+        if (c == '\n') return true;
+    }
+    if (c == '\n') return true;
+    if (c != EOF) std::ungetc(c, file);
+    return false;
+}
+
 void logRebuild() { myLog.log("Cannot find score.dat. Building default data..."); }
 
 // Why a table cannot be read or written, as the C library words it.
@@ -92,31 +105,59 @@ void logKeptInMemory(const std::string& reason) {
     myLog.log("Cannot write score.dat: " + reason + ". The table is kept in memory only");
 }
 
-// Opens the table for reading. Null when it cannot be read, with missing set when there is no
-// such file and otherwise the reason. Only a regular file is a table (a folder would open, and a
-// pipe would block the read).
-std::FILE* openTable(bool& missing, std::string& reason) {
-    missing = false;
-    const int fd = open(HighScoreParser::FILE_NAME, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+std::string refusedLinkReason(const std::string& link) {
+    return "the link " + link + " belongs neither to this player nor to its folder's owner";
+}
+
+// The table as reached through the links that may be followed.
+filereplace::Resolved resolveTable() { return filereplace::resolveLinks(HighScoreParser::FILE_NAME); }
+
+// The table opened for reading, or why not.
+struct OpenedTable {
+    std::FILE* file = nullptr;
+    bool missing = false;
+    // Why it cannot be read, when it is not missing.
+    std::string reason;
+    // A link on the way that is not followed.
+    std::string refusedLink;
+    // How many names the file has.
+    nlink_t names = 1;
+};
+
+// Only a regular file is a table (a folder would open, and a pipe would block the read), and no
+// link swapped in at its name after the links were checked is followed.
+OpenedTable openTable() {
+    OpenedTable out;
+    const filereplace::Resolved table = resolveTable();
+    if (!table.refusedLink.empty()) {
+        out.refusedLink = table.refusedLink;
+        return out;
+    }
+    if (table.error != 0) {
+        out.reason = reasonOf(table.error);
+        return out;
+    }
+    const int fd = open(table.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        missing = errno == ENOENT;
-        reason = reasonOf(errno);
-        return nullptr;
+        out.missing = errno == ENOENT;
+        out.reason = reasonOf(errno);
+        return out;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0) {
-        reason = reasonOf(errno);
+        out.reason = reasonOf(errno);
     } else if (S_ISDIR(st.st_mode)) {
-        reason = reasonOf(EISDIR);
+        out.reason = reasonOf(EISDIR);
     } else if (!S_ISREG(st.st_mode)) {
-        reason = "Not a regular file";
-    } else if (std::FILE* const file = fdopen(fd, "r")) {
-        return file;
+        out.reason = "Not a regular file";
+    } else if ((out.file = fdopen(fd, "r")) != nullptr) {
+        out.names = st.st_nlink;
+        return out;
     } else {
-        reason = reasonOf(errno);
+        out.reason = reasonOf(errno);
     }
     close(fd);
-    return nullptr;
+    return out;
 }
 
 // Copies every byte of the damaged table, whatever its size, into a file that replaces an
@@ -127,42 +168,57 @@ int keepDamaged(std::FILE* table) {
     filereplace::Predecessor damaged;
     if (const int error = filereplace::describe(in, damaged)) return error;
     const auto copy = [in](int out) {
-        char buffer[65536];
-        for (off_t at = 0;;) {
-            const ssize_t n = pread(in, buffer, sizeof buffer, at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return false;
-            if (n == 0) return true;
-            if (!filereplace::writeAll(out, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
-            at += n;
-        }
+        errno = filereplace::copyAll(in, out);
+        return errno == 0;
     };
     return filereplace::replace(HighScoreParser::DAMAGED_FILE_NAME, copy, &damaged,
                                 filereplace::Likeness::AsFarAsAllowed)
         .error;
 }
 
+// Writes text as the table, links followed where they may be. Empty, or why it could not.
+std::string writeTable(const std::string& text, filereplace::InPlace inPlace) {
+    const filereplace::Resolved table = resolveTable();
+    if (!table.refusedLink.empty()) return refusedLinkReason(table.refusedLink);
+    if (table.error != 0) return reasonOf(table.error);
+    const filereplace::Stored stored = filereplace::store(table.path, text, inPlace);
+    if (stored.notRegular) return "Not a regular file";
+    if (stored.inPlaceRefused) {
+        return "it was busy for " + std::to_string(HighScoreParser::LOCK_PATIENCE_MS / 1000) +
+               " seconds, and only a rewrite in place was left";
+    }
+    return stored.error == 0 ? std::string() : reasonOf(stored.error);
+}
+
+}  // namespace
+
 // The table's lock, for the whole of one call that writes.
-class TableLock {
+class HighScoreParser::TableLock {
 public:
-    TableLock()
-        // The folder where the save's rename happens, which every game sharing the table reaches.
-        : lock_(filereplace::folderOf(filereplace::followLinks(HighScoreParser::FILE_NAME)),
-                std::chrono::milliseconds(HighScoreParser::LOCK_PATIENCE_MS)) {
+    TableLock() : lock_(folder(), std::chrono::milliseconds(LOCK_PATIENCE_MS)) {
         using State = filereplace::FolderLock::State;
         if (lock_.state() == State::Busy) {
-            myLog.log("score.dat was busy for " + std::to_string(HighScoreParser::LOCK_PATIENCE_MS / 1000) +
+            myLog.log("score.dat was busy for " + std::to_string(LOCK_PATIENCE_MS / 1000) +
                       " seconds: going on without waiting for it");
         } else if (lock_.state() == State::Failed) {
             myLog.log("Cannot lock score.dat: " + reasonOf(lock_.error()) + ". Going on without the lock");
         }
     }
 
+    Access access() const {
+        return lock_.state() == filereplace::FolderLock::State::Busy ? Access::WriteAfterBusyWait : Access::Write;
+    }
+
 private:
+    // The folder where the save's rename happens, which every game sharing the table reaches;
+    // the table's own folder when its links are not followed.
+    static std::string folder() {
+        const filereplace::Resolved table = resolveTable();
+        return filereplace::folderOf(table.path.empty() ? std::string(FILE_NAME) : table.path);
+    }
+
     filereplace::FolderLock lock_;
 };
-
-}  // namespace
 
 std::string HighScoreParser::cleanName(const std::string& name) {
     std::string clean;
@@ -175,27 +231,32 @@ std::string HighScoreParser::cleanName(const std::string& name) {
 }
 
 bool HighScoreParser::loadFromDisk() {
-    // No lock for a table that reads: a save never leaves less than a whole one. A load that
-    // must write waits its turn and reads again, for another game may have saved meanwhile.
-    const Load found = load(false);
-    if (found != Load::MustWrite) return found == Load::Read;
+    // No lock for a table read whole. A load that must write, or that may have caught an
+    // in-place save half way, waits its turn and reads again, for another game may have saved
+    // meanwhile.
+    const Load found = load(Access::ReadOnly);
+    if (found != Load::NeedsTheLock) return found == Load::Read;
     const TableLock lock;
-    return load(true) == Load::Read;
+    return load(lock.access()) == Load::Read;
 }
 
-HighScoreParser::Load HighScoreParser::load(bool mayWrite) {
-    bool missing = false;
-    std::string reason;
-    std::FILE* const file = openTable(missing, reason);
+HighScoreParser::Load HighScoreParser::load(Access access) {
+    const OpenedTable opened = openTable();
+    std::FILE* const file = opened.file;
+    if (!opened.refusedLink.empty()) {
+        keepDefaultsInMemory("Cannot read score.dat: " + refusedLinkReason(opened.refusedLink),
+                             "the link " + opened.refusedLink + " is not followed");
+        return Load::NotRead;
+    }
     if (file == nullptr) {
-        if (!missing) {
-            keepUnreadTableAsItIs(reason);
+        if (!opened.missing) {
+            keepUnreadTableAsItIs(opened.reason);
             return Load::NotRead;
         }
-        if (!mayWrite) return Load::MustWrite;
+        if (access == Access::ReadOnly) return Load::NeedsTheLock;
         notReplaceable.clear();
         logRebuild();
-        fillWithDefaultsAndSave();
+        fillWithDefaultsAndSave(access);
         return Load::NotRead;
     }
     // A file that ends early repeats its last entry read; these stand for the entry before
@@ -205,6 +266,8 @@ HighScoreParser::Load HighScoreParser::load(bool mayWrite) {
     bool firstEntryRead = false;
     // Nothing but white space: no entry that could be lost.
     bool empty = false;
+    // Five entries, each ending its line: what every save writes.
+    bool whole = true;
     errno = 0;
     for (int i = 0; i < ENTRIES; ++i) {
         const bool nameRead = readWord(file, name);
@@ -213,6 +276,7 @@ HighScoreParser::Load HighScoreParser::load(bool mayWrite) {
             firstEntryRead = nameRead && scoreRead;
             empty = !nameRead;
         }
+        whole = whole && nameRead && scoreRead && lineEndsHere(file);
         names[static_cast<std::size_t>(i)] = name;
         scores[static_cast<std::size_t>(i)] = score;
     }
@@ -223,9 +287,18 @@ HighScoreParser::Load HighScoreParser::load(bool mayWrite) {
         keepUnreadTableAsItIs(reasonOf(readError));
         return Load::NotRead;
     }
-    if (!firstEntryRead && !mayWrite) {
+    if (!whole && access == Access::ReadOnly) {
         std::fclose(file);
-        return Load::MustWrite;
+        return Load::NeedsTheLock;
+    }
+    // No table, yet known by another name too: on a system without protected hard links, that
+    // may be another's file given a second name in a shared folder, which is neither read, kept
+    // aside nor written.
+    if (!firstEntryRead && opened.names > 1) {
+        std::fclose(file);
+        keepDefaultsInMemory("Cannot read score.dat: it is no table and has more than one name",
+                             "it is no table and has more than one name");
+        return Load::NotRead;
     }
     // Not even the first entry: the file is no table this parser can read, yet it may be the
     // only copy of the player's results, so its bytes are kept before the defaults replace it.
@@ -243,7 +316,7 @@ HighScoreParser::Load HighScoreParser::load(bool mayWrite) {
     if (firstEntryRead) return Load::Read;
     myLog.log(empty ? "score.dat is empty. Building default data..."
                     : "score.dat is damaged: kept as score.dat.bad. Building default data...");
-    fillWithDefaultsAndSave();
+    fillWithDefaultsAndSave(access);
     return Load::NotRead;
 }
 
@@ -262,82 +335,46 @@ void HighScoreParser::keepUnreadTableAsItIs(const std::string& reason) {
 
 void HighScoreParser::createDefaultData() {
     const TableLock lock;
-    fillWithDefaultsAndSave();
+    fillWithDefaultsAndSave(lock.access());
 }
 
-void HighScoreParser::fillWithDefaultsAndSave() {
+void HighScoreParser::fillWithDefaultsAndSave(Access access) {
     names.fill(DEFAULT_NAME);
     scores.fill(DEFAULT_SCORE);
-    save();
+    save(access);
 }
-
-namespace {
-
-// A descriptor closed when it goes.
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() {
-        if (fd_ >= 0) close(fd_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Writes text as the table at path (links followed). Empty, or why it could not.
-std::string writeTable(const std::string& path, const std::string& text) {
-    // Opened for writing, which asks the effective user, not the real one, whether the player
-    // may write the table at all: one the player may not write stays as it is, however the
-    // folder would let a new file take its place. Missing is fine: a first table.
-    const OpenFile table(open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (table.fd() < 0 && errno != ENOENT) return reasonOf(errno);
-    std::optional<filereplace::Predecessor> old;
-    if (table.fd() >= 0) {
-        if (const int error = filereplace::describe(table.fd(), old.emplace())) return reasonOf(error);
-        if (!S_ISREG(old->st.st_mode)) return "Not a regular file";
-    }
-    const filereplace::Outcome replaced = filereplace::replace(
-        path, [&](int fd) { return filereplace::writeAll(fd, text); }, old ? &*old : nullptr,
-        filereplace::Likeness::Exactly);
-    // Where no new file can stand in for it exactly, the table itself takes the new bytes:
-    // whoever shares it keeps it, and a table is a few hundred bytes, written in one go.
-    const int error = replaced.inPlaceInstead && old ? filereplace::rewrite(table.fd(), text) : replaced.error;
-    return error == 0 ? std::string() : reasonOf(error);
-}
-
-}  // namespace
 
 bool HighScoreParser::saveToDisk() const {
     const TableLock lock;
-    return save();
+    return save(lock.access());
 }
 
-bool HighScoreParser::save() const {
+bool HighScoreParser::save(Access access) const {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
         text += cleanName(names[i]) + " " + std::to_string(scores[i]) + "\n";
     }
-    // Saved through a link, so that the link stays and the file it points to gets the table.
-    const std::string why = notReplaceable.empty() ? writeTable(filereplace::followLinks(FILE_NAME), text)
-                                                   : notReplaceable;
+    // After a wait that ran out, another game may be rewriting the table in place right now.
+    const std::string why =
+        notReplaceable.empty()
+            ? writeTable(text, access == Access::WriteAfterBusyWait ? filereplace::InPlace::Refused
+                                                                   : filereplace::InPlace::Allowed)
+            : notReplaceable;
     if (!why.empty()) logKeptInMemory(why);
     return why.empty();
 }
 
-bool HighScoreParser::isTopScore(float score) {
-    loadFromDisk();
+bool HighScoreParser::beatsFifth(float score) const {
     // long double holds every float and every long exactly, so the comparison is exact.
     return static_cast<long double>(score) > static_cast<long double>(scores[ENTRIES - 1]);
 }
 
-void HighScoreParser::pushScore(std::string name, long score) {
-    // From the reload to the save: another game's entry saved in between would be lost.
-    const TableLock lock;
-    load(true);
+bool HighScoreParser::isTopScore(float score) {
+    loadFromDisk();
+    return beatsFifth(score);
+}
+
+void HighScoreParser::insert(const std::string& name, long score) {
     names[ENTRIES - 1] = cleanName(name);
     scores[ENTRIES - 1] = score;
     // Of equal scores the older entry stays above.
@@ -345,7 +382,29 @@ void HighScoreParser::pushScore(std::string name, long score) {
         std::swap(names[i], names[i - 1]);
         std::swap(scores[i], scores[i - 1]);
     }
-    save();
+}
+
+void HighScoreParser::pushScore(std::string name, long score) {
+    // From the reload to the save: another game's entry saved in between would be lost.
+    const TableLock lock;
+    load(lock.access());
+    insert(name, score);
+    save(lock.access());
+}
+
+bool HighScoreParser::pushTopScore(std::string name, float score, long stored) {
+    const TableLock lock;
+    load(lock.access());
+    if (!beatsFifth(score)) {
+        std::ostringstream line;
+        line << "Not saving " << cleanName(name) << " " << score << ": it no longer beats the fifth entry of score.dat ("
+             << getName(ENTRIES - 1) << " " << getScore(ENTRIES - 1) << ")";
+        myLog.log(line.str());
+        return false;
+    }
+    insert(name, stored);
+    save(lock.access());
+    return true;
 }
 
 std::string HighScoreParser::getName(int i) const {

@@ -18,7 +18,9 @@ public:
     static constexpr const char* DEFAULT_NAME = "DRALUN";
     static constexpr long DEFAULT_SCORE = 1000;
     // How long, in milliseconds, a call that writes waits for another game's save to end before
-    // it goes on without the lock (and logs so): a game must never hang on another.
+    // it goes on without the lock (and logs so): a game must never hang on another. A save made
+    // after such a wait only ever replaces the table through a new file: a rewrite in place
+    // beside another game's could leave the table cut by the other's.
     static constexpr int LOCK_PATIENCE_MS = 2000;
 
     HighScoreParser() = default;
@@ -28,14 +30,19 @@ public:
     // space), with a line of its own. A file from which not even the first entry can be read is
     // copied byte for byte to DAMAGED_FILE_NAME (replacing an older one) and then replaced the
     // same way, with its own log line. A file that exists but cannot be read (no permission, a
-    // folder, a read error), or a damaged one that cannot be kept, is logged with the reason and
-    // left alone: the default table is kept in memory only, and no save replaces the file until
-    // a load reads it. The result is then false.
+    // folder, a read error), a damaged one that cannot be kept, one that reads as no table and
+    // has more than one name (another's file, maybe, given a second name in a shared folder),
+    // and a name that leads through a link neither the player nor the folder's owner made, are
+    // logged with the reason and left alone: the default table is kept in memory only, and no
+    // save replaces the file until a load reads it. The result is then false.
     //
     // Every call that writes holds an exclusive lock on the table's folder, once, for the whole
     // call, so that games sharing the table take turns: each push reloads the table after the
-    // last save. A load that finds a table to read needs no lock, since a saved table is always
-    // whole; one that must write takes the lock and reads again under it.
+    // last save. A load takes no lock when it reads five whole entries, each ending its line: a
+    // save through a new file is whole at every moment, and one made in place is whole to such a
+    // reader except while it makes the table longer, when the bytes read end too soon to pass.
+    // Any other load (a table cut so, or one that must be written) takes the lock and reads again
+    // under it.
     bool loadFromDisk();
     // Five default entries, saved at once.
     void createDefaultData();
@@ -52,6 +59,12 @@ public:
     // Loads the table, puts the entry in the fifth place, lets it rise above every strictly
     // lower score and saves. The name is kept one word of at most MAX_NAME_LENGTH bytes.
     void pushScore(std::string name, long score);
+    // The end of a run's save, made seconds after its isTopScore while another game may have
+    // saved: under the one lock of its save, reloads the table and, only when score still beats
+    // the fifth entry as isTopScore compares them, pushes (name, stored) as pushScore does.
+    // Otherwise writes nothing and logs why. stored: score as the table keeps it. True when the
+    // entry went into the table (in memory at least: a save that fails is logged).
+    bool pushTopScore(std::string name, float score, long stored);
 
     // Entry i (0 best) as last loaded or changed; outside 0..4 an empty name and 0.
     std::string getName(int i) const;
@@ -62,13 +75,19 @@ public:
     static std::string cleanName(const std::string& name);
 
 private:
-    enum class Load : std::uint8_t { Read, NotRead, MustWrite };
+    enum class Load : std::uint8_t { Read, NotRead, NeedsTheLock };
+    // What a call may do to the file: read it only (no lock held), or write it too, holding the
+    // lock or after a wait for it that ran out.
+    enum class Access : std::uint8_t { ReadOnly, Write, WriteAfterBusyWait };
+    class TableLock;
 
-    // The work of the public calls, for a caller that holds the table's lock (or, for a load
-    // that may not write, needs none): writes only with mayWrite, else answers MustWrite.
-    Load load(bool mayWrite);
-    bool save() const;
-    void fillWithDefaultsAndSave();
+    // The work of the public calls. Writes only with a write access; a read-only load answers
+    // NeedsTheLock when it did not find five whole entries.
+    Load load(Access access);
+    bool save(Access access) const;
+    void fillWithDefaultsAndSave(Access access);
+    bool beatsFifth(float score) const;
+    void insert(const std::string& name, long score);
 
     // why: the log line's first part, to which the consequence is added. unsaved: why no save
     // may replace the file until a load reads it.

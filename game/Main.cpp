@@ -110,13 +110,16 @@ void registerScore(float score, ScoreTable& table,
         name = form->getName();
         // A form left for a stop request holds no confirmed name.
         if (stopRequested()) return;
-        table.pushScore(name, truncatedScore(score));
+        // The player typed for seconds: another game may have saved a better entry meanwhile.
+        table.pushTopScore(name, score, truncatedScore(score));
     }
 }
 
 bool HighScoreTable::isTopScore(float score) { return parser.isTopScore(score); }
 
-void HighScoreTable::pushScore(std::string name, long score) { parser.pushScore(std::move(name), score); }
+void HighScoreTable::pushTopScore(std::string name, float score, long stored) {
+    parser.pushTopScore(std::move(name), score, stored);
+}
 
 void ScreenFrame::clear() { ol::Canvas::Fill(ol::Rgba::BLACK); }
 

@@ -51,14 +51,16 @@ class ScoreTable {
 public:
     virtual ~ScoreTable() = default;
     virtual bool isTopScore(float score) = 0;
-    virtual void pushScore(std::string name, long score) = 0;
+    // Stores the entry only if score still beats the fifth entry when it is saved, seconds after
+    // isTopScore; stored: score as the table keeps it.
+    virtual void pushTopScore(std::string name, float score, long stored) = 0;
 };
 
 // The game's own table: "score.dat" through a HighScoreParser made for the step.
 class HighScoreTable final : public ScoreTable {
 public:
     bool isTopScore(float score) override;
-    void pushScore(std::string name, long score) override;
+    void pushTopScore(std::string name, float score, long stored) override;
 
 private:
     HighScoreParser parser;

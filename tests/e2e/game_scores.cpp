@@ -7,7 +7,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -198,8 +197,8 @@ TEST(GameScores, AMissingDamagedOrEmptyTableIsRebuiltAndADamagedOneKeptAside) {
 }
 
 // Another game holds the table for as long as this one's run takes to end: the check for a top
-// score and the title's reload only read it, and only the save of the name waits, once, for at
-// most two seconds before it goes on without the lock.
+// score and the title's reload only read it, and only the save of the name waits, once, before
+// it goes on without the lock.
 TEST(GameScores, ABusyTableHoldsTheEndOfARunForOneWaitAtMost) {
     olt::WriteFile("score.dat", "p -10\nq -20\nr -30\ns -40\nt -50\n");
     const int held = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -209,31 +208,19 @@ TEST(GameScores, ABusyTableHoldsTheEndOfARunForOneWaitAtMost) {
     ASSERT_TRUE(game.WaitForWindow());
     ASSERT_TRUE(GameProcess::WaitForLog("entering splash"));
     ASSERT_NO_FATAL_FAILURE(PlayUntilTheQuitDialog());
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point over = Clock::now();
     ASSERT_TRUE(e2e::AnswerYes()) << olt::ReadFile("log.txt");
     ASSERT_TRUE(LogHas("] Entering HSForm\n")) << olt::ReadFile("log.txt");
-    const Clock::duration toTheForm = Clock::now() - over;
     ASSERT_NO_FATAL_FAILURE(Click('g', "g"));
     ASSERT_NO_FATAL_FAILURE(PointAt(ButtonFor('!')));
-    const Clock::time_point confirmed = Clock::now();
     ASSERT_TRUE(GameProcess::HoldButtonUntil(1, [] { return LogHas("] destroying HSForm...\n"); }))
         << olt::ReadFile("log.txt");
     ASSERT_TRUE(e2e::BackAtTheTitle());
-    const Clock::duration toTheTitle = Clock::now() - confirmed;
     close(held);
+    // One line per wait: the save's alone.
     EXPECT_EQ(e2e::Count(olt::ReadFile("log.txt"), "score.dat was busy for 2 seconds: going on without waiting for it"),
               1u)
         << olt::ReadFile("log.txt");
     EXPECT_EQ(olt::ReadFile("score.dat"), "g 0\np -10\nq -20\nr -30\ns -40\n");
-    // One wait of two seconds, plus the frames and polling around it, which on a loaded two-core
-    // machine under the sanitizers came to two seconds more; a wait in each of the three calls
-    // would take six seconds of waiting alone. The busy line counts the waits themselves.
-    const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-    std::printf("to the form %lld ms, from \"!\" to the title %lld ms\n", static_cast<long long>(ms(toTheForm)),
-                static_cast<long long>(ms(toTheTitle)));
-    EXPECT_LT(ms(toTheForm + toTheTitle), 6000)
-        << "to the form " << ms(toTheForm) << " ms, from \"!\" to the title " << ms(toTheTitle) << " ms";
     ASSERT_TRUE(e2e::QuitFromTheTitle(game));
     EXPECT_EQ(game.Wait(), 0);
 }

@@ -187,6 +187,16 @@ public:
 
 // Set in a game that must show it found the table locked by another: the file it then makes.
 const char* g_markWhenLocked = nullptr;
+// Every try for an exclusive lock this process has made.
+int g_lockTries = 0;
+
+// In a child: says what went wrong, where the test's output shows it, and ends with failure.
+void failWith(const std::string& failures) {
+    if (failures.empty()) return;
+    std::fputs(failures.c_str(), stderr);
+    std::fflush(nullptr);
+    _exit(1);
+}
 
 class HighScores : public ::testing::Test {
 protected:
@@ -250,6 +260,7 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value, std::size_
 }
 
 extern "C" int flock(int fd, int operation) {
+    if ((operation & LOCK_EX) != 0) ++g_lockTries;
     const int result = static_cast<int>(syscall(SYS_flock, fd, operation));
     if (result != 0 && errno == EWOULDBLOCK && g_markWhenLocked != nullptr) {
         const int error = errno;
@@ -419,21 +430,49 @@ TEST_F(HighScores, UnwritableFileKeepsTheTableInMemory) {
     EXPECT_EQ(filesIn("."), (Names{"log.txt", "score.dat"}));
 }
 
+// A write cut short by a limit on the size of files keeps the old table: the new file never
+// takes its place, and a table rewritten in place (a second name forces that, for any player)
+// gets its old bytes back, whether it was to shrink or grow.
 TEST_F(HighScores, AWriteThatFailsHalfwayKeepsTheOldTable) {
-    const std::string old = "a 50\nb 40\nc 30\nd 20\ne 10\n";
-    olt::WriteFile("score.dat", old);
-    const olt::ProcessResult r = olt::RunInChild([] {
-        // Files may not grow beyond 20 bytes: the new table cannot be written whole.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{20, 20};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        HighScoreParser table;
-        table.pushScore("abcdefghij", 5000);
-        std::exit(table.getName(0) == "abcdefghij" ? 0 : 1);
-    });
-    EXPECT_EQ(r.exitStatus, 0) << r.output;
-    EXPECT_EQ(olt::ReadFile("score.dat"), old);
-    EXPECT_EQ(filesIn("."), (Names{"log.txt", "score.dat"}));
+    const std::string shorter = "a 50\nb 40\nc 30\nd 20\ne 10\n";
+    // Longer than the table it becomes: a rewrite would have to cut what follows.
+    const std::string longer = "zed 99999\nace 9000\nbob 500\ncid 40\ndan 3\nand the words of an older save\n";
+    struct Case {
+        const char* what;
+        std::string old;
+        bool secondName;
+        rlim_t limit;  // on the size of files
+    };
+    const std::vector<Case> cases = {
+        {"one name: a new file", shorter, false, 20},
+        {"two names: a table to shrink", longer, true, 20},
+        {"two names: a table to grow", shorter, true, static_cast<rlim_t>(shorter.size() + 5)},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string dir = "dir" + std::to_string(i);
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        olt::WriteFile(dir + "/score.dat", c.old);
+        if (c.secondName) {
+            ASSERT_EQ(link((dir + "/score.dat").c_str(), (dir + "/other.dat").c_str()), 0);
+        }
+        const struct stat before = statOf(dir + "/score.dat");
+        const olt::ProcessResult r = olt::RunInChild([&] {
+            if (chdir(dir.c_str()) != 0) _exit(98);
+            // The new table cannot be written whole.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.limit, c.limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            HighScoreParser table;
+            table.pushScore("abcdefghij", 999999);
+            failWith(table.getName(0) == "abcdefghij" ? "" : "the entry is not in the table\n");
+        });
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(olt::ReadFile(dir + "/score.dat"), c.old);
+        EXPECT_EQ(statOf(dir + "/score.dat").st_ino, before.st_ino);
+        EXPECT_EQ(filesIn(dir), c.secondName ? (Names{"other.dat", "score.dat"}) : Names{"score.dat"});
+    }
 }
 
 // A table the player may write in a folder that refuses new files: the table itself takes the
@@ -522,6 +561,45 @@ TEST_F(HighScores, ATableWithTwoNamesKeepsBothOnOneFile) {
     EXPECT_EQ(after.st_nlink, 2u);
     EXPECT_EQ(statOf("other.dat").st_ino, before.st_ino);
     EXPECT_EQ(filesIn("."), (Names{"log.txt", "other.dat", "score.dat"}));
+}
+
+// A file with a second name in the folder that does not read as a table may be another's file,
+// linked there where the system does not forbid it: it is neither kept aside nor replaced, even
+// when empty, and nothing is written to it.
+TEST_F(HighScores, AFileWithTwoNamesThatIsNoTableIsLeftAsItIs) {
+    const std::string why = "Cannot read score.dat: it is no table and has more than one name";
+    const std::string unsaved = "it is no table and has more than one name";
+    for (const char* content : {"my own notes, no table\n", "", " \n"}) {
+        SCOPED_TRACE(std::string("\"") + content + "\"");
+        const std::string dir = "dir" + std::to_string(std::strlen(content));
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        olt::WriteFile(dir + "/notes", content);
+        ASSERT_EQ(link((dir + "/notes").c_str(), (dir + "/score.dat").c_str()), 0);
+        const struct stat before = statOf(dir + "/notes");
+        const int whyBefore = linesWith(why);
+        const int keptBefore = keptLines(unsaved);
+        const olt::ProcessResult r = olt::RunInChild([&] {
+            if (chdir(dir.c_str()) != 0) _exit(98);
+            HighScoreParser scores;
+            std::string failures;
+            if (scores.loadFromDisk() || entriesOf(scores) != defaults()) failures += "the load read a table\n";
+            scores.pushScore("new", 5000);
+            if (scores.getName(0) != "new") failures += "the entry is not in the table\n";
+            if (scores.saveToDisk()) failures += "the save wrote the file\n";
+            failWith(failures);
+        });
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(olt::ReadFile(dir + "/notes"), content);
+        const struct stat after = statOf(dir + "/score.dat");
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+        EXPECT_EQ(filesIn(dir), (Names{"notes", "score.dat"}));
+        // The load, the load before the push; the push's save and the last one.
+        EXPECT_EQ(linesWith(why) - whyBefore, 2);
+        EXPECT_EQ(keptLines(unsaved) - keptBefore, 2);
+    }
+    EXPECT_EQ(linesWith(DAMAGED_LINE), 0);
+    EXPECT_EQ(linesWith(EMPTY_LINE), 0);
 }
 
 // Rewritten in place, the table holds the new entries followed by the old tail from the write
@@ -829,6 +907,110 @@ TEST_F(HighScores, ATableBehindALinkIsSavedThroughIt) {
     }
 }
 
+// In a folder every player may write, another player can put a link at "score.dat". A game
+// follows a link (each hop of a chain, at every name) only when the player or the owner of the
+// folder holding it made it, root no exception; any other it leaves as it is, with all behind
+// it: the default table in memory, no save, nothing kept aside.
+TEST_F(HighScores, OnlyALinkOfThePlayerOrOfItsFoldersOwnerIsFollowed) {
+    if (!ROOT) GTEST_SKIP() << "needs root to act as other users";
+    constexpr uid_t OTHER = 65533;
+    const std::string notes = "the player's own notes, no table\n";
+    const std::string table = "a 50\nb 40\nc 30\nd 20\ne 10\n";
+    struct Link {
+        const char* name;  // in the case's folder
+        const char* target;
+        uid_t owner;
+    };
+    struct Case {
+        const char* what;
+        uid_t player;             // who plays
+        uid_t folderOwner;        // of the shared folder, which all may write
+        std::vector<Link> links;  // in the order they are followed
+        const char* refused;      // the link not followed, as reached; null: all followed
+    };
+    const std::vector<Case> cases = {
+        {"another player's link to the player's notes", PLAYER, 0, {{"shared/score.dat", "../private/notes", OTHER}},
+         "score.dat"},
+        {"root follows no other player's link either", 0, PLAYER, {{"shared/score.dat", "../private/notes", OTHER}},
+         "score.dat"},
+        {"the player's link to another's link",
+         PLAYER,
+         0,
+         {{"shared/score.dat", "hop", PLAYER}, {"shared/hop", "../private/notes", OTHER}},
+         "hop"},
+        {"another's link at a folder on the way",
+         PLAYER,
+         0,
+         {{"shared/score.dat", "way/notes", PLAYER}, {"shared/way", "../private", OTHER}},
+         "way"},
+        {"the folder owner's link to a table", PLAYER, 0, {{"shared/score.dat", "../private/table", 0}}, nullptr},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string dir = "dir" + std::to_string(i);
+        // The player's private folder, and a folder shared with every player, sticky or not.
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((dir + "/private").c_str(), 0700), 0);
+        ASSERT_EQ(chown((dir + "/private").c_str(), c.player, c.player), 0);
+        ASSERT_EQ(mkdir((dir + "/shared").c_str(), 0777), 0);
+        ASSERT_EQ(chmod((dir + "/shared").c_str(), 0777), 0);
+        ASSERT_EQ(chown((dir + "/shared").c_str(), c.folderOwner, c.folderOwner), 0);
+        for (const auto& [name, text] : {std::pair{"notes", notes}, std::pair{"table", table}}) {
+            const std::string path = dir + "/private/" + name;
+            olt::WriteFile(path, text);
+            ASSERT_EQ(chown(path.c_str(), c.player, c.player), 0);
+            ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        }
+        for (const Link& link : c.links) {
+            const std::string path = dir + "/" + link.name;
+            ASSERT_EQ(symlink(link.target, path.c_str()), 0);
+            ASSERT_EQ(lchown(path.c_str(), link.owner, link.owner), 0);
+        }
+        const struct stat notesBefore = statOf(dir + "/private/notes");
+        const Names sharedBefore = filesIn(dir + "/shared");
+        const std::string refused = c.refused != nullptr ? c.refused : "";
+        const std::string why = "Cannot read score.dat: the link " + refused +
+                                " belongs neither to this player nor to its folder's owner. The default table is kept in "
+                                "memory only";
+        const std::string unsaved = "the link " + refused + " is not followed";
+        const int whyBefore = linesWith(why);
+        const int keptBefore = keptLines(unsaved);
+        const int anyKeptBefore = keptLines();
+        const olt::ProcessResult r = olt::RunInChild([&] {
+            if (chdir((dir + "/shared").c_str()) != 0) _exit(98);
+            if (c.player != 0) becomeUser(c.player);
+            HighScoreParser scores;
+            std::string failures;
+            const bool read = scores.loadFromDisk();
+            if (read != (c.refused == nullptr)) failures += "the load read a table: " + std::to_string(read) + "\n";
+            scores.pushScore("new", 5000);
+            if (scores.getName(0) != "new") failures += "the entry is not in the table\n";
+            if (scores.saveToDisk() != (c.refused == nullptr)) failures += "the save did not do as it should\n";
+            failWith(failures);
+        });
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        for (const Link& link : c.links) {
+            EXPECT_EQ(linkTarget(dir + "/" + link.name), link.target) << link.name;
+        }
+        EXPECT_EQ(filesIn(dir + "/shared"), sharedBefore);
+        EXPECT_EQ(filesIn(dir + "/private"), (Names{"notes", "table"}));
+        EXPECT_EQ(olt::ReadFile(dir + "/private/notes"), notes);
+        const struct stat notesAfter = statOf(dir + "/private/notes");
+        EXPECT_EQ(notesAfter.st_ino, notesBefore.st_ino);
+        EXPECT_EQ(notesAfter.st_mode & 07777, 0600u);
+        if (c.refused != nullptr) {
+            // The load, the load before the push, and the two saves.
+            EXPECT_EQ(linesWith(why) - whyBefore, 2);
+            EXPECT_EQ(keptLines(unsaved) - keptBefore, 2);
+            EXPECT_EQ(olt::ReadFile(dir + "/private/table"), table);
+        } else {
+            EXPECT_EQ(keptLines(), anyKeptBefore);
+            EXPECT_EQ(olt::ReadFile(dir + "/private/table"), "new 5000\na 50\nb 40\nc 30\nd 20\n");
+        }
+    }
+}
+
 TEST_F(HighScores, ADamagedTableIsKeptAsideBeforeTheDefaultsReplaceIt) {
     // The first entry has no score; four good entries follow.
     const std::string damaged = "alpha x5000\nb 4\nc 3\nd 2\ne 1\n";
@@ -1020,8 +1202,56 @@ private:
     int fd_;
 };
 
+// A save that waited for the table in vain goes on while another game may be saving: it replaces
+// the table through a new file where it can, and never rewrites it in place, where two saves
+// could cut each other's table. One that only a rewrite in place could make fails, and says so.
+TEST_F(HighScores, AfterAWaitForABusyTableASaveNeverRewritesInPlace) {
+    const std::string old = "a 50\nb 40\nc 30\nd 20\ne 10\n";
+    const std::string busy = "it was busy for 2 seconds, and only a rewrite in place was left";
+    struct Case {
+        const char* what;
+        bool secondName;  // which only a rewrite in place keeps
+    } cases[] = {
+        {"one name: through a new file", false},
+        {"two names: not written", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = std::string("dir") + std::to_string(&c - cases);
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        olt::WriteFile(dir + "/score.dat", old);
+        if (c.secondName) {
+            ASSERT_EQ(link((dir + "/score.dat").c_str(), (dir + "/other.dat").c_str()), 0);
+        }
+        const struct stat before = statOf(dir + "/score.dat");
+        const int busyBefore = linesWith(BUSY_LINE);
+        const int keptBefore = keptLines(busy);
+        {
+            const int held = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(flock(held, LOCK_EX), 0);
+            const olt::ProcessResult r = olt::RunInChild([&] {
+                if (chdir(dir.c_str()) != 0) _exit(98);
+                HighScoreParser table;
+                table.pushScore("new", 45);
+                // Kept in memory either way.
+                failWith(table.getName(1) == "new" ? "" : "the entry is not in the table\n");
+            });
+            close(held);
+            EXPECT_EQ(r.exitStatus, 0) << r.output;
+        }
+        EXPECT_EQ(linesWith(BUSY_LINE) - busyBefore, 1);
+        EXPECT_EQ(keptLines(busy) - keptBefore, c.secondName ? 1 : 0);
+        EXPECT_EQ(olt::ReadFile(dir + "/score.dat"), c.secondName ? old : "a 50\nnew 45\nb 40\nc 30\nd 20\n");
+        const struct stat after = statOf(dir + "/score.dat");
+        EXPECT_EQ(after.st_ino == before.st_ino, c.secondName);
+        EXPECT_EQ(filesIn(dir), c.secondName ? (Names{"other.dat", "score.dat"}) : Names{"score.dat"});
+    }
+}
+
 // The end of a run while another game holds the table: the check for a top score, the save of
-// the name entered and the title's reload. Only the save waits for the table, and only once.
+// the name entered and the title's reload. Only the save asks for the table's lock, and it waits
+// for it once: the check and the title read a whole table without the lock.
 TEST_F(HighScores, ARunEndsWithOneWaitAtMostForABusyTable) {
     olt::WriteFile("score.dat", "a 50\nb 40\nc 30\nd 20\ne 10\n");
     const HeldTable held;
@@ -1030,44 +1260,135 @@ TEST_F(HighScores, ARunEndsWithOneWaitAtMostForABusyTable) {
         public:
             std::string getName() override { return "new"; }
         };
-        const auto start = std::chrono::steady_clock::now();
+        const int atTheStart = g_lockTries;
+        int atTheForm = -1;
         HighScoreTable table;
-        registerScore(45.5f, table, [] { return std::make_unique<Form>(); });
+        registerScore(45.5f, table, [&] {
+            atTheForm = g_lockTries;
+            return std::make_unique<Form>();
+        });
+        const int afterTheSave = g_lockTries;
         HighScoreParser title;
         const bool read = title.loadFromDisk();
-        const auto took = std::chrono::steady_clock::now() - start;
-        const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
-        std::printf("the end of the run took %ld ms\n", ms);
-        _exit(read && title.getName(1) == "new" && ms < 2500 ? 0 : 1);
+        std::string failures;
+        if (atTheForm < 0) failures += "no name was asked for\n";
+        if (atTheForm != atTheStart) failures += "the check for a top score asked for the lock\n";
+        if (afterTheSave == atTheForm) failures += "the save did not ask for the lock\n";
+        if (g_lockTries != afterTheSave) failures += "the title's load asked for the lock\n";
+        if (!read || title.getName(1) != "new") failures += "the title did not read the saved entry\n";
+        failWith(failures);
     });
     EXPECT_EQ(r.exitStatus, 0) << r.output;
+    // The save's one wait.
     EXPECT_EQ(linesWith(BUSY_LINE), 1);
     EXPECT_EQ(olt::ReadFile("score.dat"), "a 50\nnew 45\nb 40\nc 30\nd 20\n");
 }
 
-// A load that must write (here: no table yet) waits for the lock and then reads again: the game
-// that held it may have saved a table meanwhile, which a default one must not replace.
-TEST_F(HighScores, ALoadThatMustWriteReadsAgainOnceItHasTheLock) {
-    HeldTable held;
-    const std::string saved = "a 50\nb 40\nc 30\nd 20\ne 10\n";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // The lock belongs to the parent alone.
-        held.release();
-        g_markWhenLocked = OtherGame::WAITS_MARK;
-        HighScoreParser table;
-        const bool read = table.loadFromDisk();
-        _exit(read && table.getName(0) == "a" ? 0 : 1);
+// The end of a run saves seconds after it asked isTopScore, while the player typed a name; other
+// games may have saved meanwhile. Its entry goes in only if it still beats the fifth entry of
+// the table read again under the lock of its save: an equal entry saved meanwhile, being older,
+// stays above, and a better one is never lost for it.
+TEST_F(HighScores, TheEndOfARunSavesItsEntryOnlyIfItStillBeatsTheFifth) {
+    struct Case {
+        const char* what;
+        std::string before;
+        Entries meanwhile;  // saved by another game while the name is typed
+        float score;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"nothing saved meanwhile", "p 50\nq 40\nr 30\ns 20\nt -1\n", {}, 0.0f, "p 50\nq 40\nr 30\ns 20\na 0\n"},
+        {"an equal score saved meanwhile", "p 50\nq 40\nr 30\ns 20\nt -1\n", {{"b", 0}}, 0.0f,
+         "p 50\nq 40\nr 30\ns 20\nb 0\n"},
+        {"better scores saved meanwhile", "p 50\nq 40\nr 30\ns -1\nt -2\n", {{"x", 10}, {"y", 5}}, 0.0f,
+         "p 50\nq 40\nr 30\nx 10\ny 5\n"},
+        {"a lower score saved meanwhile is still beaten", "p 50\nq 40\nr 30\ns -1\nt -2\n", {{"b", 0}}, 3.5f,
+         "p 50\nq 40\nr 30\na 3\nb 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        olt::WriteFile("score.dat", c.before);
+        class Form final : public NameEntry {
+        public:
+            explicit Form(const Entries& meanwhile) : meanwhile_(meanwhile) {}
+            std::string getName() override {
+                for (const auto& [name, score] : meanwhile_) {
+                    HighScoreParser other;
+                    other.pushScore(name, score);
+                }
+                return "a";
+            }
+
+        private:
+            const Entries& meanwhile_;
+        };
+        const std::string notSaved = "] Not saving a 0: it no longer beats the fifth entry of score.dat (";
+        const int notSavedBefore = linesWith(notSaved);
+        HighScoreTable table;
+        registerScore(c.score, table, [&] { return std::make_unique<Form>(c.meanwhile); });
+        EXPECT_EQ(olt::ReadFile("score.dat"), c.want);
+        const bool entered = c.want.find("\na ") != std::string::npos;
+        EXPECT_EQ(linesWith(notSaved) - notSavedBefore, entered ? 0 : 1);
     }
-    const bool waits = olt::WaitFor([] { return olt::FileExists(OtherGame::WAITS_MARK); }, std::chrono::seconds(60));
-    olt::WriteFile("score.dat", saved);
-    held.release();
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(waits);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(olt::ReadFile("score.dat"), saved);
+    EXPECT_EQ(keptLines(), 0);
+    EXPECT_EQ(filesIn("."), (Names{"log.txt", "score.dat"}));
+}
+
+// A load that must write (no table yet), or that finds less than five whole entries each ending
+// its line (what a reader meets while a save in place makes the table longer: the new bytes cut
+// at the old length), waits for the lock and then reads again: the game that held it has saved
+// its table meanwhile, which a default one must not replace, and which the end-of-run question
+// must see whole.
+TEST_F(HighScores, ALoadThatMustWriteOrFindsATableCutShortReadsAgainUnderTheLock) {
+    const std::string saved = "alpha 5000\nbravo 0\ncharlie -100\ndelta -200\necho 50\n";
+    struct Case {
+        const char* what;
+        const char* found;  // what the load finds while the lock is held; null: no table
+    } cases[] = {
+        {"no table yet", nullptr},
+        {"a fifth entry cut after its name", "alpha 5000\nbravo 0\ncharlie -100\ndelta -200\necho"},
+        {"a fifth score cut short", "alpha 5000\nbravo 0\ncharlie -100\ndelta -200\necho 5"},
+        {"a fifth entry cut before its line end", "alpha 5000\nbravo 0\ncharlie -100\ndelta -200\necho 50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(OtherGame::WAITS_MARK);
+        if (c.found != nullptr) olt::WriteFile("score.dat", c.found);
+        else std::remove("score.dat");
+        HeldTable held;
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The lock belongs to the parent alone.
+            held.release();
+            g_markWhenLocked = OtherGame::WAITS_MARK;
+            HighScoreParser table;
+            std::string failures;
+            // The fifth entry as read cut would be beaten.
+            if (table.isTopScore(0.0f)) failures += "a score of 0 beats the table's fifth entry\n";
+            if (table.getName(4) != "echo" || table.getScore(4) != 50) {
+                failures += "the fifth entry read is " + table.getName(4) + " " + std::to_string(table.getScore(4)) + "\n";
+            }
+            failWith(failures);
+            _exit(0);
+        }
+        int status = 0;
+        bool ended = false;
+        const auto reap = [&](int options) {
+            if (!ended && waitpid(pid, &status, options) == pid) ended = true;
+            return ended;
+        };
+        const bool waited = olt::WaitFor([&] { return olt::FileExists(OtherGame::WAITS_MARK) || reap(WNOHANG); },
+                                         std::chrono::seconds(60));
+        // The other game's save ends, and it lets go.
+        olt::WriteFile("score.dat", saved);
+        held.release();
+        reap(0);
+        EXPECT_TRUE(waited && olt::FileExists(OtherGame::WAITS_MARK)) << "the load did not ask for the lock";
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(olt::ReadFile("score.dat"), saved);
+    }
+    std::remove(OtherGame::WAITS_MARK);
     EXPECT_EQ(rebuildLines(), 0);
     EXPECT_EQ(linesWith(BUSY_LINE), 0);
 }

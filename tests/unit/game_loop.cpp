@@ -115,11 +115,16 @@ struct Table : ScoreTable {
     float top = 1000;
     std::vector<std::pair<std::string, long>> pushed;
     std::vector<float> asked;
+    // The score each push was to beat the table with.
+    std::vector<float> pushedToBeat;
     bool isTopScore(float score) override {
         asked.push_back(score);
         return score > top;
     }
-    void pushScore(std::string name, long score) override { pushed.emplace_back(name, score); }
+    void pushTopScore(std::string name, float score, long stored) override {
+        pushed.emplace_back(name, stored);
+        pushedToBeat.push_back(score);
+    }
 };
 
 struct Form : NameEntry {
@@ -152,6 +157,7 @@ TEST(GameLoop, RegisterScoreTable) {
             ASSERT_EQ(table.pushed.size(), 1u);
             EXPECT_EQ(table.pushed[0].first, "ACE");
             EXPECT_EQ(table.pushed[0].second, c.stored);
+            EXPECT_EQ(table.pushedToBeat[0], c.score);
         } else {
             EXPECT_TRUE(table.pushed.empty());
         }
