@@ -29,11 +29,7 @@ TEST(RunTestScript, ASignalWhileItMakesItsFilesLeavesNothingBehind) {
     const pid_t pid = Spawn({olt::SourceDir() + "/tests/run_test.sh", "unit", "0", "/usr/bin/touch", ran},
                             {{"PATH", path}, {"TMPDIR", scratch}}, Here() + "/run.log", false);
     ASSERT_GT(pid, 0);
-    const auto status = WaitExit(pid, 60s);
-    if (!status) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    const auto status = WaitExitOrKill(pid, 60s);
     ASSERT_TRUE(status.has_value()) << "run_test.sh still runs 60 s on";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 143)
         << Describe(*status) << "; it said:\n" << olt::ReadFile(Here() + "/run.log");
@@ -62,11 +58,7 @@ TEST_P(RunTestKeep, KeepsOnlyAFailingTestsFolderWhenAsked) {
     const pid_t pid = Spawn({olt::SourceDir() + "/tests/run_test.sh", "unit", "0", "/bin/sh", "-c", test},
                             {{"TMPDIR", scratch}, {"OL_KEEP_TMP", c.keep}}, Here() + "/run.log", false);
     ASSERT_GT(pid, 0);
-    const auto status = WaitExit(pid, 60s);
-    if (!status) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    const auto status = WaitExitOrKill(pid, 60s);
     ASSERT_TRUE(status.has_value()) << "run_test.sh still runs 60 s on";
     const std::string said = olt::ReadFile(Here() + "/run.log");
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << Describe(*status) << "; it said:\n" << said;

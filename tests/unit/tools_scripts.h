@@ -219,6 +219,16 @@ inline std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds timeout)
     return result;
 }
 
+// WaitExit for a process no fixture stops: one that runs on past the time-out is killed and reaped.
+inline std::optional<int> WaitExitOrKill(pid_t pid, std::chrono::milliseconds timeout) {
+    const std::optional<int> status = WaitExit(pid, timeout);
+    if (!status) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return status;
+}
+
 inline std::string Describe(const int status) {
     if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
