@@ -392,7 +392,7 @@ void HighScoreParser::pushScore(std::string name, long score) {
     save(lock.access());
 }
 
-bool HighScoreParser::pushTopScore(std::string name, float score, long stored) {
+void HighScoreParser::pushTopScore(std::string name, float score, long stored) {
     const TableLock lock;
     load(lock.access());
     if (!beatsFifth(score)) {
@@ -400,11 +400,10 @@ bool HighScoreParser::pushTopScore(std::string name, float score, long stored) {
         line << "Not saving " << cleanName(name) << " " << score << ": it no longer beats the fifth entry of score.dat ("
              << getName(ENTRIES - 1) << " " << getScore(ENTRIES - 1) << ")";
         myLog.log(line.str());
-        return false;
+        return;
     }
     insert(name, stored);
     save(lock.access());
-    return true;
 }
 
 std::string HighScoreParser::getName(int i) const {

@@ -62,9 +62,8 @@ public:
     // The end of a run's save, made seconds after its isTopScore while another game may have
     // saved: under the one lock of its save, reloads the table and, only when score still beats
     // the fifth entry as isTopScore compares them, pushes (name, stored) as pushScore does.
-    // Otherwise writes nothing and logs why. stored: score as the table keeps it. True when the
-    // entry went into the table (in memory at least: a save that fails is logged).
-    bool pushTopScore(std::string name, float score, long stored);
+    // Otherwise writes nothing and logs why. stored: score as the table keeps it.
+    void pushTopScore(std::string name, float score, long stored);
 
     // Entry i (0 best) as last loaded or changed; outside 0..4 an empty name and 0.
     std::string getName(int i) const;

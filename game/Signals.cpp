@@ -74,10 +74,7 @@ void endByStopSignal() {
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     sigaction(signal, &byDefault, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    // Let through above, so it acts at once.
     raise(signal);
     // Not reached: the default action of the three ends the process. Should it ever come
     // back, the status a shell would show for the signal is the next best thing.

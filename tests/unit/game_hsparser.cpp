@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -124,6 +125,16 @@ struct stat statOf(const std::string& path) {
     return st;
 }
 
+// A folder dir holding the table text, with a second name "other.dat" when asked: a table of
+// two names is rewritten in place by every player.
+void makeTableIn(const std::string& dir, const std::string& text, bool secondName) {
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    olt::WriteFile(dir + "/score.dat", text);
+    if (secondName) {
+        ASSERT_EQ(link((dir + "/score.dat").c_str(), (dir + "/other.dat").c_str()), 0);
+    }
+}
+
 std::string linkTarget(const std::string& path) {
     char target[4096] = {};
     const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
@@ -158,6 +169,12 @@ off_t g_tableLimit = -1;
 // Set in a save that must be cut short between its write and its cut: the process then ends
 // there, as if killed.
 bool g_dieBeforeTheCut = false;
+
+// Set in a game that must meet a link put at "score.dat" after its links were checked: the
+// next open of "score.dat" for this access (O_RDONLY or O_RDWR) first puts a link to this
+// target in its place.
+const char* g_linkBeforeOpen = nullptr;
+int g_linkBeforeOpenAccess = O_RDONLY;
 
 // Whether fd is one of the save's new files, not the log or the test's own output.
 bool isNewTable(int fd) {
@@ -204,6 +221,24 @@ protected:
 };
 
 }  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, unsigned));
+        va_end(args);
+    }
+    if (g_linkBeforeOpen != nullptr && std::strcmp(path, "score.dat") == 0 &&
+        (flags & O_ACCMODE) == g_linkBeforeOpenAccess) {
+        const char* const target = g_linkBeforeOpen;
+        g_linkBeforeOpen = nullptr;
+        syscall(SYS_unlink, path);
+        syscall(SYS_symlink, target, path);
+    }
+    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
 
 extern "C" int fsync(int fd) {
     if (g_recordSyncs) {
@@ -452,11 +487,7 @@ TEST_F(HighScores, AWriteThatFailsHalfwayKeepsTheOldTable) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
         const std::string dir = "dir" + std::to_string(i);
-        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-        olt::WriteFile(dir + "/score.dat", c.old);
-        if (c.secondName) {
-            ASSERT_EQ(link((dir + "/score.dat").c_str(), (dir + "/other.dat").c_str()), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(makeTableIn(dir, c.old, c.secondName));
         const struct stat before = statOf(dir + "/score.dat");
         const olt::ProcessResult r = olt::RunInChild([&] {
             if (chdir(dir.c_str()) != 0) _exit(98);
@@ -600,6 +631,48 @@ TEST_F(HighScores, AFileWithTwoNamesThatIsNoTableIsLeftAsItIs) {
     }
     EXPECT_EQ(linesWith(DAMAGED_LINE), 0);
     EXPECT_EQ(linesWith(EMPTY_LINE), 0);
+}
+
+// A link put at "score.dat" between the check of the table's links and the open (in a shared
+// folder, by another player, to a file of this player's) is not followed, neither by the read
+// nor by a rewrite in place: the file behind it stays as it is, and no table is read from it.
+TEST_F(HighScores, ALinkSwappedInAfterTheCheckIsNotFollowed) {
+    const std::string table = "a 50\nb 40\nc 30\nd 20\ne 10\n";
+    const std::string notes = "the player's own notes, no table\n";
+    const std::string loop = std::strerror(ELOOP);
+    struct Case {
+        const char* what;
+        int access;  // of the open that meets the link
+        std::string logged;
+    } cases[] = {
+        {"at the read", O_RDONLY, "Cannot read score.dat: " + loop + ". The default table is kept in memory only"},
+        // The notes have a second name, which only a rewrite in place would keep.
+        {"at a rewrite in place", O_RDWR, "Cannot write score.dat: " + loop + ". The table is kept in memory only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = std::string("dir") + std::to_string(&c - cases);
+        ASSERT_NO_FATAL_FAILURE(makeTableIn(dir, table, false));
+        olt::WriteFile(dir + "/notes", notes);
+        ASSERT_EQ(link((dir + "/notes").c_str(), (dir + "/notes2").c_str()), 0);
+        const int loggedBefore = linesWith(c.logged);
+        const olt::ProcessResult r = olt::RunInChild([&] {
+            if (chdir(dir.c_str()) != 0) _exit(98);
+            HighScoreParser scores;
+            std::string failures;
+            if (c.access == O_RDWR && !scores.loadFromDisk()) failures += "the table was not read\n";
+            g_linkBeforeOpenAccess = c.access;
+            g_linkBeforeOpen = "notes";
+            if (c.access == O_RDONLY && scores.loadFromDisk()) failures += "a table was read\n";
+            if (scores.saveToDisk()) failures += "the save wrote\n";
+            failWith(failures);
+        });
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(linkTarget(dir + "/score.dat"), "notes");
+        EXPECT_EQ(olt::ReadFile(dir + "/notes"), notes);
+        EXPECT_EQ(filesIn(dir), (Names{"notes", "notes2", "score.dat"}));
+        EXPECT_EQ(linesWith(c.logged) - loggedBefore, 1);
+    }
 }
 
 // Rewritten in place, the table holds the new entries followed by the old tail from the write
@@ -1218,11 +1291,7 @@ TEST_F(HighScores, AfterAWaitForABusyTableASaveNeverRewritesInPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string dir = std::string("dir") + std::to_string(&c - cases);
-        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-        olt::WriteFile(dir + "/score.dat", old);
-        if (c.secondName) {
-            ASSERT_EQ(link((dir + "/score.dat").c_str(), (dir + "/other.dat").c_str()), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(makeTableIn(dir, old, c.secondName));
         const struct stat before = statOf(dir + "/score.dat");
         const int busyBefore = linesWith(BUSY_LINE);
         const int keptBefore = keptLines(busy);
