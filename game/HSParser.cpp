@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <chrono>
-#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -396,10 +395,11 @@ void HighScoreParser::pushTopScore(std::string name, float score, long stored) {
     const TableLock lock;
     load(lock.access());
     if (!beatsFifth(score)) {
-        std::ostringstream line;
-        line << "Not saving " << cleanName(name) << " " << score << ": it no longer beats the fifth entry of score.dat ("
-             << getName(ENTRIES - 1) << " " << getScore(ENTRIES - 1) << ")";
-        myLog.log(line.str());
+        // The score as the table would have kept it: a float's own printing goes to an exponent
+        // from seven digits on.
+        myLog.log("Not saving " + cleanName(name) + " " + std::to_string(stored) +
+                  ": it no longer beats the fifth entry of score.dat (" + getName(ENTRIES - 1) + " " +
+                  std::to_string(getScore(ENTRIES - 1)) + ")");
         return;
     }
     insert(name, stored);
