@@ -19,26 +19,6 @@
 
 namespace filereplace {
 
-// The folder part of a path ("." for a bare name).
-std::string folderOf(const std::string& path);
-
-// Where path leads, its symbolic links followed one hop at a time, at every name along the way.
-// A link is followed only when it belongs to the effective user or to the owner of the folder
-// that holds it: the kernel's rule for links in sticky folders, here in every folder and for
-// root too, since a folder that several players may write need not be sticky, and a link that
-// another of them planted must not send a file of this player's where the planter wants it.
-struct Resolved {
-    // The path with no link left in it; its last name need not exist (a first file behind a
-    // link). Relative links stay relative to their own folder, so no folder above the working
-    // one is needed. Empty when the resolution stopped.
-    std::string path;
-    // The link that was not followed, as reached from path; empty when none was refused.
-    std::string refusedLink;
-    // 0, or the errno of a step that failed (ELOOP past 40 links).
-    int error = 0;
-};
-Resolved resolveLinks(const std::string& path);
-
 // What a new file takes over from the file it succeeds: permission bits, owner and group, and
 // the access ACL, which holds rights the bits cannot (a player named in it, a mask that keeps
 // the owning group narrower than the named players).

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "FileReplace.h"
+#include "Links.h"
 #include "Logger.h"
 
 extern Logger myLog;
@@ -104,12 +105,8 @@ void logKeptInMemory(const std::string& reason) {
     myLog.log("Cannot write score.dat: " + reason + ". The table is kept in memory only");
 }
 
-std::string refusedLinkReason(const std::string& link) {
-    return "the link " + link + " belongs neither to this player nor to its folder's owner";
-}
-
 // The table as reached through the links that may be followed.
-filereplace::Resolved resolveTable() { return filereplace::resolveLinks(HighScoreParser::FILE_NAME); }
+ol::ResolvedPath resolveTable() { return ol::ResolveLinks(HighScoreParser::FILE_NAME); }
 
 // The table opened for reading, or why not.
 struct OpenedTable {
@@ -127,7 +124,7 @@ struct OpenedTable {
 // link swapped in at its name after the links were checked is followed.
 OpenedTable openTable() {
     OpenedTable out;
-    const filereplace::Resolved table = resolveTable();
+    const ol::ResolvedPath table = resolveTable();
     if (!table.refusedLink.empty()) {
         out.refusedLink = table.refusedLink;
         return out;
@@ -177,8 +174,8 @@ int keepDamaged(std::FILE* table) {
 
 // Writes text as the table, links followed where they may be. Empty, or why it could not.
 std::string writeTable(const std::string& text, filereplace::InPlace inPlace) {
-    const filereplace::Resolved table = resolveTable();
-    if (!table.refusedLink.empty()) return refusedLinkReason(table.refusedLink);
+    const ol::ResolvedPath table = resolveTable();
+    if (!table.refusedLink.empty()) return ol::RefusedLinkReason(table.refusedLink);
     if (table.error != 0) return reasonOf(table.error);
     const filereplace::Stored stored = filereplace::store(table.path, text, inPlace);
     if (stored.notRegular) return "Not a regular file";
@@ -212,8 +209,8 @@ private:
     // The folder where the save's rename happens, which every game sharing the table reaches;
     // the table's own folder when its links are not followed.
     static std::string folder() {
-        const filereplace::Resolved table = resolveTable();
-        return filereplace::folderOf(table.path.empty() ? std::string(FILE_NAME) : table.path);
+        const ol::ResolvedPath table = resolveTable();
+        return ol::FolderOf(table.path.empty() ? std::string(FILE_NAME) : table.path);
     }
 
     filereplace::FolderLock lock_;
@@ -243,7 +240,7 @@ HighScoreParser::Load HighScoreParser::load(Access access) {
     const OpenedTable opened = openTable();
     std::FILE* const file = opened.file;
     if (!opened.refusedLink.empty()) {
-        keepDefaultsInMemory("Cannot read score.dat: " + refusedLinkReason(opened.refusedLink),
+        keepDefaultsInMemory("Cannot read score.dat: " + ol::RefusedLinkReason(opened.refusedLink),
                              "the link " + opened.refusedLink + " is not followed");
         return Load::NotRead;
     }

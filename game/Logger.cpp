@@ -1,7 +1,12 @@
 #include "Logger.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <sstream>
+
+#include "Log.h"
 
 namespace {
 
@@ -14,10 +19,16 @@ Logger::Logger() : Logger(systemTime) {}
 Logger::Logger(Clock clock) : clock_(std::move(clock)) {}
 
 Logger::~Logger() {
-    if (!file_.is_open()) return;
-    file_ << std::endl;
-    file_ << "Log successfully closed on " << timeText();
-    file_.close();
+    if (fd_ < 0) return;
+    write("\nLog successfully closed on " + timeText());
+    close();
+}
+
+bool Logger::write(const std::string& text) { return fd_ >= 0 && ol::WriteAll(fd_, text); }
+
+void Logger::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 std::string Logger::timeText() {
@@ -28,11 +39,14 @@ std::string Logger::timeText() {
 }
 
 bool Logger::open(std::string name) {
-    if (file_.is_open()) file_.close();
-    file_.clear();
-    file_.open(name, std::ios::out | std::ios::trunc);
-    file_ << "Log created on " << timeText() << std::endl;
-    return file_.is_open() && file_.good();
+    close();
+    std::string why;
+    fd_ = ol::OpenLogFile(name, false, why);
+    if (fd_ < 0) {
+        std::fprintf(stderr, "Cannot open %s: %s\n", name.c_str(), why.c_str());
+        return false;
+    }
+    return write("Log created on " + timeText() + "\n");
 }
 
 void Logger::prepareTimeTag(char* out) {
@@ -45,11 +59,14 @@ void Logger::prepareTimeTag(char* out) {
 void Logger::log(std::string message) {
     char tag[TIME_TAG_SIZE];
     prepareTimeTag(tag);
-    file_ << tag << message << std::endl;
+    write(tag + message + "\n");
 }
 
 void Logger::log(std::string message, float value) {
     char tag[TIME_TAG_SIZE];
     prepareTimeTag(tag);
-    file_ << tag << message << " = " << value << std::endl;
+    // The value as a default stream writes it.
+    std::ostringstream line;
+    line << tag << message << " = " << value << '\n';
+    write(line.str());
 }

@@ -2,7 +2,6 @@
 // The game's log "log.txt": a creation line, time-tagged entries, a closing line.
 #include <cstddef>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -19,7 +18,8 @@ public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    // Starts the file afresh with the creation line; false when it could not be created.
+    // Starts the file afresh with the creation line; false (and a line on standard error) when
+    // it could not be opened, or was refused as ol::OpenLogFile refuses a log.
     bool open(std::string name);
     void log(std::string message);
     void log(std::string message, float value);
@@ -28,7 +28,11 @@ public:
 
 private:
     std::string timeText();  // the C library's ctime text of now, newline included
+    bool write(const std::string& text);
+    void close();
 
-    std::fstream file_;
+    // Written line by line with no buffer of its own, so that nothing logged is lost if the
+    // process dies.
+    int fd_ = -1;
     Clock clock_;
 };

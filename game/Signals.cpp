@@ -58,23 +58,52 @@ bool stopRequested() { return requested.load() != 0; }
 
 int stopSignal() { return requested.load(); }
 
+namespace {
+
+// The lowest of the three held and pending in this process, which the kernel would hand over
+// first; 0 when none is.
+int firstHeld() {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return 0;
+    int first = 0;
+    for (const int s : STOP_SIGNALS) {
+        if (sigismember(&pending, s) == 1 && (first == 0 || s < first)) first = s;
+    }
+    return first;
+}
+
+void actByDefault(int signal) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+}
+
+}  // namespace
+
 void endByStopSignal() {
-    // A signal that came while the three were held (a set-up that gave up before letting them
-    // through) is taken now: noted by the program's handlers, or, where they never stood, its
-    // default action ends the process by it at once, which is the end wanted all the same.
-    letStopSignalsThrough();
-    const int signal = requested.load();
-    if (signal == 0) return;
+    // Held while the end is decided, so that the one decided on is the one that ends it. A
+    // signal that came while the three were held (a set-up that gave up before letting them
+    // through) counts as a request too.
+    holdStopSignals();
+    int signal = requested.load();
+    if (signal == 0) signal = firstHeld();
+    if (signal == 0) {
+        // Nothing is left to clean up: from here on a stop signal ends the process at once by
+        // its default action, rather than being noted and lost at an exit that reports success.
+        for (const int s : STOP_SIGNALS) actByDefault(s);
+        letStopSignalsThrough();
+        return;
+    }
 #if defined(__SANITIZE_ADDRESS__)
     // Its own check would run after this, at the end of exit(), which the signal cuts short.
     __lsan_do_leak_check();
 #endif
     std::fflush(nullptr);
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signal, &byDefault, nullptr);
-    // Let through above, so it acts at once.
+    actByDefault(signal);
+    // Another of the three still held is only noted, and the one decided on (held, or raised
+    // now) acts at once.
+    letStopSignalsThrough();
     raise(signal);
     // Not reached: the default action of the three ends the process. Should it ever come
     // back, the status a shell would show for the signal is the next best thing.

@@ -20,11 +20,11 @@ bool stopRequested();
 int stopSignal();
 
 // The process's end once everything else of its shut-down has run: when a stop was requested
-// (a signal still held is let through first, and noted), the process ends by that signal, with
-// its default action, so that a shell sees a program ended by it (and stops a script or loop
-// around it on a Ctrl-C) rather than one that exited. Standard output and error are flushed
-// first; under the sanitizers the leak check of a normal exit is made first too. Returns only
-// when no stop was requested.
+// (or one of the three is still held), the process ends by that signal, with its default
+// action, so that a shell sees a program ended by it (and stops a script or loop around it on a
+// Ctrl-C) rather than one that exited. Standard output and error are flushed first; under the
+// sanitizers the leak check of a normal exit is made first too. Returns only when no stop was
+// requested, after which a stop signal ends the process at once by its default action.
 void endByStopSignal();
 
 // Notes a request as the handlers do (a second one keeps the first signal); tests use both.

@@ -2,6 +2,7 @@
 // The layer's log "layer.log" and the value-to-text helper used for log and screen texts.
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace ol {
 
@@ -11,6 +12,18 @@ void OlLog(std::string text, bool append);
 
 // Appends "ERROR: " followed by text.
 void OlError(std::string text);
+
+// Opens the log file name for writing, started afresh or, with append, appended to. Logs are
+// written in the working directory, which other players may share and write: only a regular file
+// with one name is written (a missing one is made, with mode 0666 for the umask or the folder's
+// default ACL to narrow), and a link is followed only where ResolveLinks allows it, so that no
+// name another player put there makes the program overwrite one of its user's other files. A
+// pipe or a device at the name is left alone too, and never holds the open. The open descriptor,
+// or -1 with why saying what was refused.
+int OpenLogFile(const std::string& name, bool append, std::string& why);
+
+// Writes all of text to fd; false when a write failed.
+bool WriteAll(int fd, std::string_view text);
 
 // What operator<< of a default stream writes for value.
 template <typename T>

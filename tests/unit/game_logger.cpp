@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -83,4 +85,24 @@ TEST(GameLog, NeverOpenedWritesNothingAtClose) {
     std::remove("log.txt");
     { Logger log; }
     EXPECT_FALSE(olt::FileExists("log.txt"));
+}
+
+// The game's log is opened as the layer's is (whose tests hold the other cases): a second name
+// of another file, which another player may have made in a shared folder, is left alone, and
+// standard error says why, there being no log to say it in.
+TEST(GameLog, ASecondNameOfAnotherFileIsLeftAlone) {
+    olt::WriteFile("notes", "private notes\n");
+    ASSERT_EQ(link("notes", "log.txt"), 0);
+    const olt::ProcessResult r = olt::RunInChild([] {
+        bool opened = true;
+        {
+            Logger log([] { return kStart; });
+            opened = log.open("log.txt");
+            log.log("dropped");
+        }
+        _exit(opened ? 1 : 0);
+    });
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.output, "Cannot open log.txt: it has more than one name\n");
+    EXPECT_EQ(olt::ReadFile("notes"), "private notes\n");
 }

@@ -153,6 +153,22 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"NoStop", [] {}, 0}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// Once the end has found no stop, nothing is left to clean up: a stop signal that comes later
+// ends the process at once by that signal, instead of being noted and lost at an exit that
+// reports success.
+TEST(StopSignals, AStopAfterAnEndThatFoundNoneEndsTheProcessByIt) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const olt::ProcessResult r = olt::RunInChild([&] {
+            catchStopSignals();
+            endByStopSignal();
+            raise(signal);
+            _exit(7);
+        });
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.signal, signal) << "exit status " << r.exitStatus;
+    }
+}
+
 // The program's own end: at exit(), whatever its status (the early exits for a sprite that did
 // not load give -1), after every static destructor, the log's closing line included.
 TEST(StopSignals, TheProgramEndsByTheSignalAfterItsLogCloses) {
