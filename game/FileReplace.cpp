@@ -15,15 +15,18 @@
 #include <thread>
 
 #include "Links.h"
+#include "Log.h"
 
 namespace filereplace {
 
+namespace {
+
+// Writes all of text at offset at; written counts the bytes that went in. 0, or the errno of the
+// write that failed.
 int writeAt(int fd, std::string_view text, off_t at, std::size_t& written) {
     written = 0;
     while (written < text.size()) {
-        const char* const from = text.data() + written;
-        const std::size_t size = text.size() - written;
-        const ssize_t n = at < 0 ? write(fd, from, size) : pwrite(fd, from, size, at + static_cast<off_t>(written));
+        const ssize_t n = pwrite(fd, text.data() + written, text.size() - written, at + static_cast<off_t>(written));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n == 0 ? EIO : errno;
         written += static_cast<std::size_t>(n);
@@ -31,6 +34,8 @@ int writeAt(int fd, std::string_view text, off_t at, std::size_t& written) {
     return 0;
 }
 
+// Reads from offset at until size bytes are in, or the file ends; the count read, or -1 with
+// errno set.
 ssize_t readAt(int fd, char* into, std::size_t size, off_t at) {
     std::size_t done = 0;
     while (done < size) {
@@ -43,15 +48,14 @@ ssize_t readAt(int fd, char* into, std::size_t size, off_t at) {
     return static_cast<ssize_t>(done);
 }
 
+}  // namespace
+
 int copyAll(int from, int to) {
     char buffer[65536];
     for (off_t at = 0;;) {
         const ssize_t n = readAt(from, buffer, sizeof buffer, at);
         if (n < 0) return errno;
-        std::size_t written = 0;
-        if (const int error = writeAt(to, std::string_view(buffer, static_cast<std::size_t>(n)), -1, written)) {
-            return error;
-        }
+        if (const int error = ol::WriteAll(to, std::string_view(buffer, static_cast<std::size_t>(n)))) return error;
         if (static_cast<std::size_t>(n) < sizeof buffer) return 0;
         at += n;
     }
@@ -232,8 +236,7 @@ Stored store(const std::string& path, std::string_view text, InPlace inPlace) {
     const Outcome replaced = replace(
         path,
         [text](int fd) {
-            std::size_t written = 0;
-            errno = writeAt(fd, text, -1, written);
+            errno = ol::WriteAll(fd, text);
             return errno == 0;
         },
         old ? &*old : nullptr, Likeness::Exactly);

@@ -83,14 +83,6 @@ struct Stored {
 // take its place.
 Stored store(const std::string& path, std::string_view text, InPlace inPlace);
 
-// Reads from offset at until size bytes are in, or the file ends; the count read, or -1 with
-// errno set.
-ssize_t readAt(int fd, char* into, std::size_t size, off_t at);
-
-// Writes all of text at offset at (pwrite), or at the file's own position when at is negative
-// (write); written counts the bytes that went in. 0, or the errno of the write that failed.
-int writeAt(int fd, std::string_view text, off_t at, std::size_t& written);
-
 // Copies every byte of the open file from, read from its start whatever its position, to to.
 // 0, or the errno of the step that failed.
 int copyAll(int from, int to);

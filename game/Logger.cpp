@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "Log.h"
 
@@ -24,7 +23,7 @@ Logger::~Logger() {
     close();
 }
 
-bool Logger::write(const std::string& text) { return fd_ >= 0 && ol::WriteAll(fd_, text); }
+bool Logger::write(const std::string& text) { return fd_ >= 0 && ol::WriteAll(fd_, text) == 0; }
 
 void Logger::close() {
     if (fd_ >= 0) ::close(fd_);
@@ -65,8 +64,5 @@ void Logger::log(std::string message) {
 void Logger::log(std::string message, float value) {
     char tag[TIME_TAG_SIZE];
     prepareTimeTag(tag);
-    // The value as a default stream writes it.
-    std::ostringstream line;
-    line << tag << message << " = " << value << '\n';
-    write(line.str());
+    write(tag + message + " = " + ol::ToString(value) + "\n");
 }

@@ -48,14 +48,14 @@ int OpenLogFile(const std::string& name, bool append, std::string& why) {
     return -1;
 }
 
-bool WriteAll(int fd, std::string_view text) {
+int WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) return n == 0 ? EIO : errno;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return 0;
 }
 
 void OlLog(std::string text, bool append) {

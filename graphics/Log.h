@@ -22,8 +22,9 @@ void OlError(std::string text);
 // or -1 with why saying what was refused.
 int OpenLogFile(const std::string& name, bool append, std::string& why);
 
-// Writes all of text to fd; false when a write failed.
-bool WriteAll(int fd, std::string_view text);
+// Writes all of text to fd at its own position. 0, or the errno of the write that failed (EIO
+// for one that wrote nothing).
+int WriteAll(int fd, std::string_view text);
 
 // What operator<< of a default stream writes for value.
 template <typename T>

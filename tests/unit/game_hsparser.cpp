@@ -603,10 +603,8 @@ TEST_F(HighScores, AFileWithTwoNamesThatIsNoTableIsLeftAsItIs) {
     for (const char* content : {"my own notes, no table\n", "", " \n"}) {
         SCOPED_TRACE(std::string("\"") + content + "\"");
         const std::string dir = "dir" + std::to_string(std::strlen(content));
-        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-        olt::WriteFile(dir + "/notes", content);
-        ASSERT_EQ(link((dir + "/notes").c_str(), (dir + "/score.dat").c_str()), 0);
-        const struct stat before = statOf(dir + "/notes");
+        ASSERT_NO_FATAL_FAILURE(makeTableIn(dir, content, true));
+        const struct stat before = statOf(dir + "/other.dat");
         const int whyBefore = linesWith(why);
         const int keptBefore = keptLines(unsaved);
         const olt::ProcessResult r = olt::RunInChild([&] {
@@ -620,11 +618,11 @@ TEST_F(HighScores, AFileWithTwoNamesThatIsNoTableIsLeftAsItIs) {
             failWith(failures);
         });
         EXPECT_EQ(r.exitStatus, 0) << r.output;
-        EXPECT_EQ(olt::ReadFile(dir + "/notes"), content);
+        EXPECT_EQ(olt::ReadFile(dir + "/other.dat"), content);
         const struct stat after = statOf(dir + "/score.dat");
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_nlink, 2u);
-        EXPECT_EQ(filesIn(dir), (Names{"notes", "score.dat"}));
+        EXPECT_EQ(filesIn(dir), (Names{"other.dat", "score.dat"}));
         // The load, the load before the push; the push's save and the last one.
         EXPECT_EQ(linesWith(why) - whyBefore, 2);
         EXPECT_EQ(keptLines(unsaved) - keptBefore, 2);
@@ -1373,6 +1371,9 @@ TEST_F(HighScores, TheEndOfARunSavesItsEntryOnlyIfItStillBeatsTheFifth) {
          "p 50\nq 40\nr 30\nx 10\ny 5\n"},
         {"a lower score saved meanwhile is still beaten", "p 50\nq 40\nr 30\ns -1\nt -2\n", {{"b", 0}}, 3.5f,
          "p 50\nq 40\nr 30\na 3\nb 0\n"},
+        // Said with every digit, as the table would have kept it.
+        {"a score of seven digits", "p 9000000\nq 8000000\nr 7000000\ns 6000000\nt 1000000\n", {{"b", 2000000}},
+         1234567.0f, "p 9000000\nq 8000000\nr 7000000\ns 6000000\nb 2000000\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1391,7 +1392,11 @@ TEST_F(HighScores, TheEndOfARunSavesItsEntryOnlyIfItStillBeatsTheFifth) {
         private:
             const Entries& meanwhile_;
         };
-        const std::string notSaved = "] Not saving a 0: it no longer beats the fifth entry of score.dat (";
+        // The fifth entry the score no longer beats: the last line of the table wanted.
+        const std::string fifth = c.want.substr(c.want.rfind('\n', c.want.size() - 2) + 1, std::string::npos);
+        const std::string notSaved = "] Not saving a " + std::to_string(static_cast<long>(c.score)) +
+                                     ": it no longer beats the fifth entry of score.dat (" +
+                                     fifth.substr(0, fifth.size() - 1) + ")";
         const int notSavedBefore = linesWith(notSaved);
         HighScoreTable table;
         registerScore(c.score, table, [&] { return std::make_unique<Form>(c.meanwhile); });

@@ -22,7 +22,7 @@ const char* const PRIVATE = "private notes\n";
 bool LogTakes(const std::string& name, bool append, const std::string& text, std::string& why) {
     const int fd = ol::OpenLogFile(name, append, why);
     if (fd < 0) return false;
-    const bool written = ol::WriteAll(fd, text);
+    const bool written = ol::WriteAll(fd, text) == 0;
     close(fd);
     return written;
 }
